@@ -1,0 +1,345 @@
+#include "platform/engine/Prefab.h"
+
+#include <cstdio>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
+
+namespace tromo::platform {
+namespace {
+
+using nlohmann::json;
+
+struct AnchorPreset {
+    const char* name;
+    Vector2 min, max;
+};
+constexpr AnchorPreset kAnchorPresets[] = {
+    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}},  {"stretch", {0, 0}, {1, 1}},
+    {"top", {0.5f, 1}, {0.5f, 1}},           {"bottom", {0.5f, 0}, {0.5f, 0}},
+    {"left", {0, 0.5f}, {0, 0.5f}},          {"right", {1, 0.5f}, {1, 0.5f}},
+    {"top-left", {0, 1}, {0, 1}},            {"top-right", {1, 1}, {1, 1}},
+    {"bottom-left", {0, 0}, {0, 0}},         {"bottom-right", {1, 0}, {1, 0}},
+    {"top-stretch", {0, 1}, {1, 1}},         {"bottom-stretch", {0, 0}, {1, 0}},
+    {"middle-stretch", {0, 0.5f}, {1, 0.5f}}, {"left-stretch", {0, 0}, {0, 1}},
+    {"right-stretch", {1, 0}, {1, 1}},       {"center-stretch", {0.5f, 0}, {0.5f, 1}},
+};
+
+void readRect(const json& data, RectTransform& rect, LoadContext& ctx) {
+    if (!data.is_object()) {
+        ctx.error("\"rect\" must be an object");
+        return;
+    }
+    if (auto it = data.find("anchor"); it != data.end()) {
+        bool known = false;
+        for (const auto& preset : kAnchorPresets) {
+            if (it->is_string() && it->get_ref<const std::string&>() == preset.name) {
+                rect.anchorMin = preset.min;
+                rect.anchorMax = preset.max;
+                known = true;
+            }
+        }
+        if (!known) ctx.error("unknown anchor preset " + it->dump());
+        if (known && it->get_ref<const std::string&>() == "stretch") rect.sizeDelta = {};
+    }
+    const std::pair<const char*, Vector2*> vectors[] = {{"anchorMin", &rect.anchorMin},
+                                                        {"anchorMax", &rect.anchorMax},
+                                                        {"pivot", &rect.pivot},
+                                                        {"anchoredPosition", &rect.anchoredPosition},
+                                                        {"sizeDelta", &rect.sizeDelta}};
+    for (auto [name, target] : vectors) {
+        if (auto it = data.find(name); it != data.end()) FieldCodec<Vector2>::read(*it, *target, ctx);
+    }
+    if (auto it = data.find("scale"); it != data.end()) FieldCodec<Vector3>::read(*it, rect.localScale, ctx);
+}
+
+void readTransform(const json& data, Transform& transform, LoadContext& ctx) {
+    if (!data.is_object()) {
+        ctx.error("\"transform\" must be an object");
+        return;
+    }
+    if (auto it = data.find("position"); it != data.end()) FieldCodec<Vector3>::read(*it, transform.localPosition, ctx);
+    if (auto it = data.find("rotation"); it != data.end()) {
+        Vector3 euler;
+        FieldCodec<Vector3>::read(*it, euler, ctx);
+        transform.localRotation = Quaternion::Euler(euler);
+    }
+    if (auto it = data.find("scale"); it != data.end()) FieldCodec<Vector3>::read(*it, transform.localScale, ctx);
+}
+
+void readComponent(const json& data, GameObject& object, LoadContext& ctx) {
+    if (!data.is_object() || !data.contains("type") || !data["type"].is_string()) {
+        ctx.error("a component needs a \"type\"");
+        return;
+    }
+    const std::string& typeName = data["type"].get_ref<const std::string&>();
+    const TypeInfo* type = TypeRegistry::instance().find(typeName);
+    if (!type) {
+        ctx.error("unknown component type " + typeName);
+        return;
+    }
+    Component& component = type->add(object);
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        if (it.key() == "type") continue;
+        if (it.key() == "enabled") {
+            if (it->is_boolean()) component.setEnabled(it->get<bool>());
+            continue;
+        }
+        const FieldInfo* field = type->field(it.key());
+        if (!field) {
+            ctx.warning(typeName + " has no field " + it.key());
+            continue;
+        }
+        field->read(component, *it, ctx);
+    }
+}
+
+std::unique_ptr<GameObject> buildObject(const json& data, bool parentIsRect, LoadContext& ctx) {
+    if (!data.is_object()) {
+        ctx.error("an object must be a JSON object");
+        return nullptr;
+    }
+    const bool isRect = parentIsRect || data.contains("rect");
+    std::string name = "GameObject";
+    if (auto it = data.find("name"); it != data.end() && it->is_string()) name = it->get<std::string>();
+    auto object = std::make_unique<GameObject>(std::move(name), isRect ? TransformKind::Rect : TransformKind::Plain);
+    GameObject* previous = ctx.current();
+    ctx.setCurrent(object.get());
+    if (auto it = data.find("active"); it != data.end() && it->is_boolean()) object->SetActive(it->get<bool>());
+    if (auto it = data.find("rect"); it != data.end()) readRect(*it, *object->rectTransform(), ctx);
+    if (auto it = data.find("transform"); it != data.end()) readTransform(*it, object->transform(), ctx);
+    if (auto it = data.find("components"); it != data.end()) {
+        if (!it->is_array())
+            ctx.error("\"components\" must be a list");
+        else
+            for (const auto& c : *it) readComponent(c, *object, ctx);
+    }
+    if (auto it = data.find("children"); it != data.end()) {
+        if (!it->is_array()) {
+            ctx.error("\"children\" must be a list");
+        } else {
+            for (const auto& c : *it) {
+                if (auto child = buildObject(c, isRect, ctx)) object->addChild(std::move(child));
+                ctx.setCurrent(object.get());
+            }
+        }
+    }
+    ctx.setCurrent(previous);
+    return object;
+}
+
+} // namespace
+
+GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
+    Engine& engine = Engine::current();
+    LoadContext ctx(prefab.key, {}, true);
+    GameObject* placed = nullptr;
+    {
+        Engine::AwakeDeferral deferral(engine);
+        auto root = buildObject(prefab.data, parent && parent->rectTransform(), ctx);
+        if (!root) {
+            Log::error("cannot instantiate " + prefab.key + ": the template is not an object");
+            return nullptr;
+        }
+        ctx.addRoot(root.get());
+        ctx.runDeferred();
+        if (parent) {
+            placed = &parent->addChild(std::move(root));
+        } else {
+            Scene* scene = engine.activeScene();
+            if (!scene) scene = &engine.createScene("Untitled");
+            placed = &scene->addRoot(std::move(root));
+        }
+    }
+    Ref<GameObject> result(placed);
+    engine.awakenTree(*placed);
+    return result.get();
+}
+
+bool BuildScene(Scene& scene, const nlohmann::json& data, std::string_view source) {
+    if (!data.is_object() || !data.contains("objects") || !data["objects"].is_array()) {
+        Log::error(std::string(source) + ": scene data needs an \"objects\" list");
+        return false;
+    }
+    Engine::AwakeDeferral deferral(Engine::current());
+    LoadContext ctx(std::string(source), {}, false);
+    for (const auto& objectData : data["objects"]) {
+        if (auto root = buildObject(objectData, false, ctx)) ctx.addRoot(&scene.addRoot(std::move(root)));
+    }
+    ctx.runDeferred();
+    return true;
+}
+
+// ---- LoadContext ----
+
+GameObject* LoadContext::resolve(std::string_view reference, GameObject* from) const {
+    if (reference.starts_with("@")) reference.remove_prefix(1);
+    if (reference.starts_with("./")) return from ? from->Find(reference.substr(2)) : nullptr;
+    if (reference == ".") return from;
+    if (prefab_) {
+        if (roots_.empty()) return nullptr;
+        return reference.empty() ? roots_.front() : roots_.front()->Find(reference);
+    }
+    const auto slash = reference.find('/');
+    const std::string_view first = reference.substr(0, slash);
+    for (GameObject* root : roots_) {
+        if (root->name() != first) continue;
+        if (slash == std::string_view::npos) return root;
+        if (GameObject* found = root->Find(reference.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+Component* LoadContext::findComponent(const TypeInfo& type, GameObject* from) const {
+    for (GameObject* o = from; o; o = o->parent()) {
+        for (auto& c : o->components()) {
+            if (type.isInstance(*c)) return c.get();
+        }
+    }
+    for (GameObject* root : roots_) {
+        for (Component* c : root->GetComponentsInChildren<Component>(true)) {
+            if (type.isInstance(*c)) return c;
+        }
+    }
+    return nullptr;
+}
+
+void LoadContext::runDeferred() {
+    auto work = std::move(deferred_);
+    deferred_.clear();
+    for (auto& w : work) w();
+}
+
+std::string LoadContext::where() const {
+    return source_ + (current_ ? " (" + current_->path() + ")" : std::string());
+}
+
+void LoadContext::error(std::string_view message) {
+    ++errors_;
+    Log::error(where() + ": " + std::string(message));
+}
+
+void LoadContext::warning(std::string_view message) { Log::warning(where() + ": " + std::string(message)); }
+
+// ---- TypeRegistry ----
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : it->second.get();
+}
+
+const FieldInfo* TypeInfo::field(std::string_view fieldName) const {
+    for (auto& f : fields) {
+        if (f.name == fieldName) return &f;
+    }
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(std::string_view methodName) const {
+    for (auto& m : methods) {
+        if (m.name == methodName) return &m;
+    }
+    return nullptr;
+}
+
+// ---- field readers ----
+
+namespace detail {
+
+bool readFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    out = j.get<float>();
+    return true;
+}
+
+bool readFloats(const json& j, float* out, std::size_t count, std::size_t minimum) {
+    if (!j.is_array() || j.size() < minimum || j.size() > count) return false;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!readFloat(j[i], out[i])) return false;
+    }
+    return true;
+}
+
+bool readColor(const json& j, Color& out) {
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        if (!text.starts_with("#") || (text.size() != 7 && text.size() != 9)) return false;
+        unsigned value[4] = {0, 0, 0, 255};
+        for (std::size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+            unsigned byte;
+            if (std::sscanf(text.c_str() + 1 + i * 2, "%2x", &byte) != 1) return false;
+            value[i] = byte;
+        }
+        out = {value[0] / 255.0f, value[1] / 255.0f, value[2] / 255.0f, value[3] / 255.0f};
+        return true;
+    }
+    float v[4] = {1, 1, 1, 1};
+    if (!readFloats(j, v, 4, 3)) return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+void bindPersistentCalls(const json& j, LoadContext& ctx, GameObject* holder,
+                         std::function<void(Ref<Object>, std::function<void()>)> add) {
+    if (j.is_array()) {
+        for (const auto& entry : j) bindPersistentCalls(entry, ctx, holder, add);
+        return;
+    }
+    if (!j.is_string()) {
+        ctx.error("expected a binding such as \"Type.Method\"");
+        return;
+    }
+    std::string text = j.get<std::string>();
+    std::string path;
+    if (text.starts_with("@")) {
+        const auto colon = text.find(':');
+        if (colon == std::string::npos) {
+            ctx.error("a binding with a path reads \"@Path:Type.Method\"");
+            return;
+        }
+        path = text.substr(0, colon);
+        text = text.substr(colon + 1);
+    }
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) {
+        ctx.error("a binding reads \"Type.Method\": " + text);
+        return;
+    }
+    const std::string typeName = text.substr(0, dot), methodName = text.substr(dot + 1);
+    ctx.defer([&ctx, holder, path, typeName, methodName, add] {
+        ctx.setCurrent(holder);
+        const TypeInfo* type = TypeRegistry::instance().find(typeName);
+        const MethodInfo* method = type ? type->method(methodName) : nullptr;
+        if (!method) {
+            ctx.error("no method " + typeName + "." + methodName);
+            return;
+        }
+        Component* target = nullptr;
+        if (!path.empty()) {
+            if (GameObject* o = ctx.resolve(path, holder)) {
+                for (auto& c : o->components()) {
+                    if (type->isInstance(*c)) target = c.get();
+                }
+            }
+        } else {
+            target = ctx.findComponent(*type, holder);
+        }
+        if (!target) {
+            ctx.error("no " + typeName + " to bind " + methodName + " to");
+            return;
+        }
+        add(Ref<Object>(target), [target = Ref<Component>(target), call = method->call] {
+            if (Component* c = target.get()) call(*c);
+        });
+    });
+}
+
+} // namespace detail
+} // namespace tromo::platform
