@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/content/ContentCatalogue.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/TypeRegistry.h"
+
+namespace tromo {
+
+// The base of every dialog: a self-contained object with its own canvas, made from a content template
+// named after its class, drawn in front of everything, destroyed when closed.
+class BasePopup : public platform::Component {
+public:
+    // The back key may close this popup.
+    bool isRemoveOnBackKey = true;
+
+    // Templates loaded so far, by key; each is loaded once per run and kept.
+    static std::map<std::string, platform::AssetHandle<platform::PrefabAsset>> loadHandlers;
+
+    // Creates a popup from the template under `key` and hands the new object to the callback. The
+    // creation runs as a routine hosted by the asset manager, so it survives the scene that asked for
+    // it; stopping the returned routine before the template has arrived cancels the creation.
+    static platform::RoutineHandle GeneralCreate(std::string key, std::function<void(platform::GameObject&)> callback);
+
+    virtual void Close();
+
+protected:
+    void Start() override;
+    static void DestroyPopup(BasePopup* popup);
+
+    template <class T>
+    static void bindBase(platform::TypeBuilder<T>& b) {
+        b.field("isRemoveOnBackKey", &BasePopup::isRemoveOnBackKey);
+        b.method("Close", &BasePopup::Close);
+    }
+};
+
+} // namespace tromo

@@ -1,0 +1,55 @@
+#include "app/BuildSettings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "data/Endpoints.h"
+#include "platform/engine/Log.h"
+
+namespace tromo {
+namespace {
+BuildSettings& installed() {
+    static BuildSettings settings;
+    return settings;
+}
+} // namespace
+
+std::optional<BuildSettings> BuildSettings::load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        platform::Log::error("cannot read the settings file " + file.string());
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto data = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!data.is_object()) {
+        platform::Log::error("the settings file " + file.string() + " is not a JSON object");
+        return std::nullopt;
+    }
+    BuildSettings settings;
+    auto read = [&](const char* name, std::string& target) {
+        if (auto it = data.find(name); it != data.end()) {
+            if (it->is_string())
+                target = it->get<std::string>();
+            else
+                platform::Log::warning(std::string("settings: ") + name + " must be a text");
+        }
+    };
+    read("rosterApiBaseAddress", settings.rosterApiBaseAddress);
+    read("makerWebsite", settings.makerWebsite);
+    read("companionWebsite", settings.companionWebsite);
+    read("supportEmail", settings.supportEmail);
+    return settings;
+}
+
+const BuildSettings& BuildSettings::current() { return installed(); }
+
+void BuildSettings::install(BuildSettings settings) {
+    installed() = std::move(settings);
+    ENDPOINTS::setBaseAddress(installed().rosterApiBaseAddress);
+}
+
+} // namespace tromo

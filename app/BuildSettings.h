@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tromo {
+
+// Settings fixed per build: where the app's services and the maker's pages live. The defaults point
+// at the local service stand-in; a settings file (--settings FILE) selects other values.
+struct BuildSettings {
+    std::string rosterApiBaseAddress = "http://127.0.0.1:8640/";
+    std::string makerWebsite = "https://tesselon.example/";
+    std::string companionWebsite = "https://stadium.tesselon.example/";
+    std::string supportEmail = "support@tesselon.example";
+
+    // Reads a JSON settings file; members it does not name keep their defaults. None (logged) when the
+    // file cannot be read or is not a JSON object.
+    static std::optional<BuildSettings> load(const std::filesystem::path& file);
+
+    static const BuildSettings& current();
+    static void install(BuildSettings settings);
+};
+
+} // namespace tromo

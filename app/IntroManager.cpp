@@ -1,0 +1,100 @@
+#include "app/IntroManager.h"
+
+#include "app/SceneMgr.h"
+#include "audio/AudioManager.h"
+#include "data/PlayerPrefConstants.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Services.h"
+#include "platform/render/VideoPlayer.h"
+#include "platform/store/Preferences.h"
+#include "platform/ui/AspectRatioFitter.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Slider.h"
+
+namespace tromo {
+
+using namespace platform;
+
+void IntroManager::bind(TypeBuilder<IntroManager>& b) {
+    b.FIELD(videoPlayer).FIELD(videoSlider).FIELD(skipButton).FIELD(videoCanvas).FIELD(introVideoAssetRef).METHOD(end);
+}
+
+namespace {
+void markIntroSeen() {
+    if (Preferences* prefs = services().preferences) prefs->setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+}
+} // namespace
+
+void IntroManager::Start() {
+    Screen::setNeverSleep(true);
+    Preferences* prefs = services().preferences;
+    const bool seenBefore = prefs && prefs->getInt(PlayerPrefConstants::IS_FRESH_INSTALL, 0) != 0;
+    if (GameObject* skip = skipButton.get()) skip->SetActive(seenBefore);
+    StartRoutine(loadVideo());
+    // Set at once, so that an app closed during the intro goes straight home next time.
+    markIntroSeen();
+}
+
+Routine IntroManager::loadVideo() {
+    ContentCatalogue* content = services().content;
+    if (!content || !introVideoAssetRef.isSet()) {
+        Log::error("intro: no video to play");
+        co_return;
+    }
+    clipLoad_ = content->load<VideoClip>(introVideoAssetRef.key);
+    const auto load = clipLoad_.operation();
+    co_await load;
+    VideoPlayer* player = videoPlayer.get();
+    if (!load.succeeded() || !player) {
+        Log::error("intro: cannot load the video: " + load.error());
+        co_return;
+    }
+    const VideoClip& clip = *load.value();
+    player->clip = load.value();
+    videoRT = std::make_shared<RenderTexture>(clip.width, clip.height, 24, RenderTextureFormat::ARGB32);
+    player->targetTexture = videoRT;
+    if (RawImage* surface = videoCanvas.get()) {
+        surface->texture = videoRT;
+        if (auto* fitter = surface->GetComponent<AspectRatioFitter>())
+            fitter->aspectRatio = static_cast<float>(clip.width) / static_cast<float>(clip.height);
+    }
+    player->Play();
+    endOfClip_ = player->loopPointReached.subscribe([this](VideoPlayer&) {
+        Log::info("intro videoLoopPointReached");
+        end();
+    });
+}
+
+void IntroManager::Update() {
+    VideoPlayer* player = videoPlayer.get();
+    Slider* bar = videoSlider.get();
+    if (!player || !bar || !player->isPlaying() || player->frameCount() <= 0) return;
+    bar->setValue(static_cast<float>(player->frame()) / static_cast<float>(player->frameCount()));
+}
+
+void IntroManager::OnApplicationPause(bool paused) {
+    if (VideoPlayer* player = videoPlayer.get()) {
+        if (paused) {
+            player->Pause();
+        } else {
+            player->Play();
+            isEnd = false;
+        }
+    }
+    if (RawImage* surface = videoCanvas.get()) surface->color = Color::white();
+}
+
+void IntroManager::end() {
+    if (isEnd) return;
+    isEnd = true;
+    if (VideoPlayer* player = videoPlayer.get()) player->Pause();
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->startInit();
+    if (SceneMgr* scenes = SceneMgr::instance.get()) scenes->Pop();
+    markIntroSeen();
+}
+
+void IntroManager::OnDestroy() { clipLoad_.release(); }
+
+} // namespace tromo

@@ -1,0 +1,36 @@
+#include "app/Navigator.h"
+
+#include "app/NavigatorButton.h"
+#include "app/Utils.h"
+#include "platform/engine/Fields.h"
+#include "platform/ui/Toggle.h"
+
+namespace tromo {
+
+using namespace platform;
+
+void Navigator::bind(TypeBuilder<Navigator>& b) { b.FIELD(buttons).METHOD(OpenShop).METHOD(OpenStadiumPage); }
+
+void Navigator::Start() {
+    buttonSubscriptions_.clear();
+    for (auto& button : buttons) {
+        if (NavigatorButton* b = button.get())
+            buttonSubscriptions_.push_back(b->OnActivated.subscribe([this](NavigatorButton& btn) { NavItemActivated(btn); }));
+    }
+}
+
+void Navigator::NavItemActivated(NavigatorButton& btn) {
+    Toggle* toggle = btn.toggle.get();
+    if (toggle && toggle->isOn) OnItemActivated.invoke(btn.Type);
+}
+
+void Navigator::ActiveIndex(int index, bool shouldCallback) {
+    if (index < 0 || index >= static_cast<int>(buttons.size())) return;
+    if (NavigatorButton* button = buttons[static_cast<std::size_t>(index)].get()) button->SetActivated(shouldCallback);
+}
+
+void Navigator::OpenShop() { Utils::OpenShop(); }
+
+void Navigator::OpenStadiumPage() { Utils::OpenStadiumPage(); }
+
+} // namespace tromo

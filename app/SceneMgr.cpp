@@ -1,0 +1,104 @@
+#include "app/SceneMgr.h"
+
+#include <algorithm>
+
+#include "account/AuthenticationManager.h"
+#include "data/Definitions.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
+#include "versus/GamePlayManager.h"
+
+namespace tromo {
+
+using namespace platform;
+
+Ref<SceneMgr> SceneMgr::instance;
+
+void SceneMgr::bind(TypeBuilder<SceneMgr>&) {}
+
+void SceneMgr::Awake() {
+    instance = this;
+    Engine& engine = Engine::current();
+    engine.DontDestroyOnLoad(gameObject());
+    sceneLoadedSubscription_ =
+        engine.sceneLoaded.subscribe([this](Scene& scene, LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+}
+
+void SceneMgr::OnDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+void SceneMgr::Push(const std::string& sceneName, LoadSceneMode mode) { loadScene(sceneName, mode); }
+
+void SceneMgr::loadScene(const std::string& sceneName, LoadSceneMode mode) {
+    Log::info("loadScene " + sceneName);
+    lastLoadedScenehandle = std::move(loadHandle);
+    loadHandle = {};
+    ContentCatalogue* content = services().content;
+    if (!content) {
+        Log::error("cannot load " + sceneName + ": no content catalogue");
+        return;
+    }
+    loadHandle = content->loadScene(sceneName, mode);
+}
+
+void SceneMgr::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
+    const std::string& name = scene.name();
+    if (mode == LoadSceneMode::Additive) {
+        AdditiveScenes.push_back(name);
+        return;
+    }
+    if (name == SCREENS::HOME || name == SCREENS::LOGIN) {
+        history.clear();
+        history.push_back(name);
+    } else if (name.find("Load") == std::string::npos) {
+        std::erase(history, name);
+        history.push_back(name);
+    }
+    Engine::current().setActiveScene(scene);
+    if (lastLoadedScenehandle.isValid()) lastLoadedScenehandle.release();
+}
+
+void SceneMgr::Pop() {
+    if (!AdditiveScenes.empty()) {
+        const std::string name = AdditiveScenes.front();
+        AdditiveScenes.erase(AdditiveScenes.begin());
+        Engine& engine = Engine::current();
+        if (Scene* scene = engine.getSceneByName(name)) engine.unloadScene(*scene);
+        OnPopScreen.invoke(name);
+        return;
+    }
+    if (history.empty()) {
+        home();
+        return;
+    }
+    history.pop_back();
+    if (history.empty()) {
+        home();
+        return;
+    }
+    const std::string top = history.back();
+    loadScene(top, LoadSceneMode::Single);
+    OnPopScreen.invoke(top);
+}
+
+void SceneMgr::home() {
+    clearHistory();
+    AuthenticationManager* auth = AuthenticationManager::Instance.get();
+    const bool signedIn = auth && auth->isAuthenticated();
+    loadScene(std::string(signedIn ? SCREENS::HOME : SCREENS::LOGIN), LoadSceneMode::Single);
+}
+
+void SceneMgr::PushARViewer(std::optional<Tile> tile) {
+    if (GamePlayManager* gamePlay = GamePlayManager::instance.get()) gamePlay->SingleARTargetTile = std::move(tile);
+    loadScene(std::string(SCREENS::AR_VIEW), LoadSceneMode::Single);
+}
+
+void SceneMgr::PushTromoAnywhere(std::optional<Tile> tile) {
+    if (GamePlayManager* gamePlay = GamePlayManager::instance.get()) gamePlay->AR_Room_Tile = std::move(tile);
+    loadScene(std::string(SCREENS::TROMO_ANYWHERE), LoadSceneMode::Single);
+}
+
+} // namespace tromo

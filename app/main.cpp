@@ -1,0 +1,130 @@
+// tromo-hvl: the app. For now it runs headless: a virtual clock at a fixed step, stored state under
+// --data-dir, log lines on stderr.
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/AppHost.h"
+#include "app/BuildSettings.h"
+#include "platform/engine/Log.h"
+#include "platform/headless/HeadlessDevice.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: tromo-hvl --headless [options]
+
+  --headless          run without a window on a virtual clock
+  --seconds S         stop after S seconds of virtual time (default 30)
+  --data-dir DIR      keep all stored state under DIR (default: the user's data folder)
+  --settings FILE     read build settings (service addresses, web pages) from FILE
+  --content DIR       the content pack (default: the one the build was made from)
+  --offline           report the internet as not reachable
+  --seed N            seed of the shared random generator (default 1)
+  --help              show this text
+)";
+
+struct Arguments {
+    bool headless = false;
+    bool offline = false;
+    double seconds = 30;
+    unsigned seed = 1;
+    std::filesystem::path dataDir;
+    std::filesystem::path contentDir = TROMO_CONTENT_DIR;
+    std::filesystem::path settingsFile;
+};
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tromo-hvl";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/tromo-hvl";
+    return std::filesystem::current_path() / "tromo-hvl-data";
+}
+
+template <class T>
+bool parseNumber(std::string_view text, T& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+// Returns an exit code when the program should stop at once.
+std::optional<int> parse(int argc, char** argv, Arguments& args) {
+    args.dataDir = defaultDataDir();
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--headless") {
+            args.headless = true;
+        } else if (arg == "--offline") {
+            args.offline = true;
+        } else if (arg == "--seconds" && value(v) && parseNumber(v, args.seconds) && args.seconds >= 0) {
+        } else if (arg == "--seed" && value(v) && parseNumber(v, args.seed)) {
+        } else if (arg == "--data-dir" && value(v)) {
+            args.dataDir = v;
+        } else if (arg == "--content" && value(v)) {
+            args.contentDir = v;
+        } else if (arg == "--settings" && value(v)) {
+            args.settingsFile = v;
+        } else {
+            std::fprintf(stderr, "tromo-hvl: bad argument %.*s\n\n%s", static_cast<int>(arg.size()), arg.data(), kUsage);
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace tromo;
+    Arguments args;
+    if (auto exitCode = parse(argc, argv, args)) return *exitCode;
+    if (!args.headless) {
+        std::fputs("tromo-hvl: this build has no window yet; run it with --headless\n", stderr);
+        return 2;
+    }
+    if (!args.settingsFile.empty()) {
+        auto settings = BuildSettings::load(args.settingsFile);
+        if (!settings) return 2;
+        BuildSettings::install(*settings);
+    } else {
+        BuildSettings::install(BuildSettings{});
+    }
+
+    AppOptions options;
+    options.contentDir = args.contentDir;
+    options.dataDir = args.dataDir;
+    options.randomSeed = args.seed;
+    platform::HeadlessDevice* headless = nullptr;
+    AppHost host(options, [&] {
+        auto device = std::make_unique<platform::HeadlessDevice>();
+        headless = device.get();
+        return device;
+    });
+    if (args.offline) headless->reachability = platform::NetworkReachability::NotReachable;
+
+    constexpr float kStep = 1.0f / 30.0f;
+    host.launch();
+    const long frames = static_cast<long>(args.seconds / kStep + 0.5);
+    for (long frame = 0; frame < frames; ++frame) {
+        host.tick(kStep);
+        if (host.engine().quitRequested()) {
+            platform::Log::info("quit");
+            break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/content/ContentEntry.h"
+
+namespace tromo::platform {
+
+// A video clip of the content catalogue, described by a small JSON document:
+// { "width": 1080, "height": 1920, "frameCount": 240, "frameRate": 30, "file": "intro.mp4" }.
+// The headless front end plays it by time alone; the desktop front end decodes `file`.
+struct VideoClip {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    long frameCount = 0;
+    double frameRate = 30;
+    std::string file;
+
+    double length() const { return frameRate > 0 ? static_cast<double>(frameCount) / frameRate : 0; }
+
+    static std::optional<VideoClip> fromContent(const ContentEntry& entry, std::string_view bytes, std::string& error);
+};
+
+} // namespace tromo::platform

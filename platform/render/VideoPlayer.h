@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/content/ContentCatalogue.h"
+#include "platform/engine/AssetReference.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/VideoClip.h"
+
+namespace tromo::platform {
+
+// Plays a clip into a render texture, advancing with frame time.
+class VideoPlayer : public Component {
+    TROMO_COMPONENT(VideoPlayer)
+public:
+    std::shared_ptr<const VideoClip> clip;
+    // A clip for the player to load by itself when none is given in code; `clip` is set once it arrives.
+    AssetReference clipRef;
+    std::shared_ptr<RenderTexture> targetTexture;
+    bool isLooping = false;
+    bool playOnAwake = false;
+    // Raised when playback reaches the end of the clip.
+    Event<VideoPlayer&> loopPointReached;
+
+    void Play();
+    void Pause();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    bool isPaused() const { return !playing_ && started_; }
+    long frame() const { return frame_; }
+    long frameCount() const { return clip ? clip->frameCount : 0; }
+    double time() const { return time_; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void show(long frame);
+
+    AssetHandle<VideoClip> clipLoad_;
+    bool playing_ = false;
+    bool started_ = false;
+    double time_ = 0;
+    long frame_ = -1;
+};
+
+} // namespace tromo::platform

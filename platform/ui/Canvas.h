@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/TypeRegistry.h"
+
+namespace tromo::platform {
+
+// The root of a tree of UI objects, drawn over the screen (overlay). A canvas with no canvas above it
+// covers the whole screen, whatever its own rectangle says; a nested canvas is laid out like any other
+// object. Sorting roots — canvases with no canvas above them, or with overrideSorting — are drawn in
+// order of sortingOrder, the later created on top when equal; the rest draw with their sorting root.
+class Canvas : public Component {
+    TROMO_COMPONENT(Canvas)
+public:
+    int sortingOrder = 0;
+    bool overrideSorting = false;
+
+    // The largest sortingOrder among all canvases, active or not; 0 when there are none. Popups use it
+    // to come out on top of everything.
+    static int MaxSortingOrder();
+
+    // The nearest enabled canvas above this one, or null.
+    Canvas* parentCanvas() const;
+    bool isRootCanvas() const { return parentCanvas() == nullptr; }
+    bool isSortingRoot() const { return overrideSorting || isRootCanvas(); }
+    // The topmost canvas of the tree this one is in (itself when it is a root).
+    Canvas* rootCanvas();
+    // Screen pixels per canvas unit: the root's CanvasScaler factor, 1 without one.
+    float scaleFactor() const;
+};
+
+} // namespace tromo::platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/ui/PointerEventData.h"
+
+namespace tromo::platform {
+
+class Canvas;
+class Graphic;
+
+struct RaycastResult {
+    GameObject* gameObject = nullptr;
+    Graphic* graphic = nullptr;
+    Canvas* sortingRoot = nullptr;
+};
+
+// Turns the frame's pointer samples into UI events. A press goes to what is drawn on top at its
+// position — the handler on that object or its nearest ancestor that has one — and a full-screen
+// transparent image is what stops presses from reaching what lies under a popup. The first event
+// system becomes current and outlives scene changes; a later one removes itself.
+class EventSystem : public Component {
+    TROMO_COMPONENT(EventSystem)
+public:
+    int dragThreshold = 10; // pixels a press must move before it becomes a drag
+
+    static EventSystem* current();
+
+    // Everything that takes raycasts at a screen position, topmost first.
+    static std::vector<RaycastResult> RaycastAll(Vector2 screenPosition);
+
+    // The selected object has the input focus (a text field being edited). Changing it tells the old one
+    // it is deselected and the new one it is selected.
+    GameObject* currentSelectedGameObject() const { return selected_.get(); }
+    void SetSelectedGameObject(GameObject* selected);
+
+    // Whether the pointer's last sample was over a UI object (any pointer's when no id is given).
+    bool IsPointerOverGameObject() const;
+    bool IsPointerOverGameObject(int pointerId) const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    struct Pointer {
+        PointerEventData data;
+        bool pressed = false;
+    };
+    void process(const PointerSample& sample);
+    void press(PointerEventData& p);
+    void move(PointerEventData& p, Vector2 position);
+    void release(PointerEventData& p);
+    void scroll(const Input::Scroll& s);
+    void deselectIfSelectionChanged(GameObject* pressed);
+    GameObject* raycastTop(Vector2 position) const;
+
+    std::map<int, Pointer> pointers_;
+    Ref<GameObject> selected_;
+    bool changingSelection_ = false;
+    bool selectionPending_ = false;
+    Ref<GameObject> pendingSelection_;
+};
+
+} // namespace tromo::platform
