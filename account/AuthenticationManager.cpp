@@ -1,5 +1,6 @@
 #include "account/AuthenticationManager.h"
 
+#include "app/ManagerInstance.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -16,14 +17,7 @@ Ref<AuthenticationManager> AuthenticationManager::Instance;
 
 void AuthenticationManager::bind(TypeBuilder<AuthenticationManager>&) {}
 
-void AuthenticationManager::Awake() {
-    Instance = this;
-    Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void AuthenticationManager::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
-}
+void AuthenticationManager::Awake() { claimManagerInstance(Instance, *this); }
 
 void AuthenticationManager::setAuthStatus(AUTHENTICATION_STATUS status) {
     previousAuthStatus = authStatus_;

@@ -1,5 +1,6 @@
 #include "app/SceneMgr.h"
 
+#include "app/ManagerInstance.h"
 #include <algorithm>
 
 #include "account/AuthenticationManager.h"
@@ -19,15 +20,10 @@ Ref<SceneMgr> SceneMgr::instance;
 void SceneMgr::bind(TypeBuilder<SceneMgr>&) {}
 
 void SceneMgr::Awake() {
-    instance = this;
+    claimManagerInstance(instance, *this);
     Engine& engine = Engine::current();
-    engine.DontDestroyOnLoad(gameObject());
     sceneLoadedSubscription_ =
         engine.sceneLoaded.subscribe([this](Scene& scene, LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
-}
-
-void SceneMgr::OnDestroy() {
-    if (instance.get() == this) instance = nullptr;
 }
 
 void SceneMgr::Push(const std::string& sceneName, LoadSceneMode mode) { loadScene(sceneName, mode); }

@@ -35,7 +35,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     void loadScene(const std::string& sceneName, platform::LoadSceneMode mode);

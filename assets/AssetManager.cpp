@@ -1,5 +1,6 @@
 #include "assets/AssetManager.h"
 
+#include "app/ManagerInstance.h"
 #include "app/Utils.h"
 #include "platform/content/ContentCatalogue.h"
 #include "platform/engine/Engine.h"
@@ -15,14 +16,7 @@ Ref<AssetManager> AssetManager::Instance;
 
 void AssetManager::bind(TypeBuilder<AssetManager>& b) { b.FIELD(downloadPopup); }
 
-void AssetManager::Awake() {
-    Instance = this;
-    Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void AssetManager::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
-}
+void AssetManager::Awake() { claimManagerInstance(Instance, *this); }
 
 void AssetManager::init(std::function<void()> callback) {
     ContentCatalogue* content = services().content;

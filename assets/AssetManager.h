@@ -26,7 +26,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
 };
 
 } // namespace tromo

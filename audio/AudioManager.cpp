@@ -1,5 +1,6 @@
 #include "audio/AudioManager.h"
 
+#include "app/ManagerInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 
@@ -11,14 +12,7 @@ Ref<AudioManager> AudioManager::Instance;
 
 void AudioManager::bind(TypeBuilder<AudioManager>&) {}
 
-void AudioManager::Awake() {
-    Instance = this;
-    Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void AudioManager::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
-}
+void AudioManager::Awake() { claimManagerInstance(Instance, *this); }
 
 namespace {
 Routine initialise(Ref<AudioManager> manager, std::function<void()> finishCallback) {

@@ -1,5 +1,6 @@
 #include "cloud/FirebaseAnalytics.h"
 
+#include "app/ManagerInstance.h"
 #include "app/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -13,14 +14,7 @@ Ref<FirebaseAnalytics> FirebaseAnalytics::instance;
 
 void FirebaseAnalytics::bind(TypeBuilder<FirebaseAnalytics>&) {}
 
-void FirebaseAnalytics::Awake() {
-    instance = this;
-    Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void FirebaseAnalytics::OnDestroy() {
-    if (instance.get() == this) instance = nullptr;
-}
+void FirebaseAnalytics::Awake() { claimManagerInstance(instance, *this); }
 
 namespace {
 Routine checkServices(std::function<void()> callback) {

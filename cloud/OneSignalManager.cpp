@@ -1,5 +1,6 @@
 #include "cloud/OneSignalManager.h"
 
+#include "app/ManagerInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -12,14 +13,7 @@ Ref<OneSignalManager> OneSignalManager::Instance;
 
 void OneSignalManager::bind(TypeBuilder<OneSignalManager>&) {}
 
-void OneSignalManager::Awake() {
-    Instance = this;
-    Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void OneSignalManager::OnDestroy() {
-    if (Instance.get() == this) Instance = nullptr;
-}
+void OneSignalManager::Awake() { claimManagerInstance(Instance, *this); }
 
 void OneSignalManager::Init() {
     // FIXME: device registration arrives with the push service client.

@@ -1,5 +1,6 @@
 #include "home/EventManager.h"
 
+#include "app/ManagerInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -12,14 +13,7 @@ Ref<EventManager> EventManager::instance;
 
 void EventManager::bind(TypeBuilder<EventManager>&) {}
 
-void EventManager::Awake() {
-    instance = this;
-    Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void EventManager::OnDestroy() {
-    if (instance.get() == this) instance = nullptr;
-}
+void EventManager::Awake() { claimManagerInstance(instance, *this); }
 
 void EventManager::getDataFromFireStore() {
     // FIXME: the events listener arrives with the cloud database client.

@@ -1,5 +1,6 @@
 #include "roster_api/RosterManager.h"
 
+#include "app/ManagerInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -12,14 +13,7 @@ Ref<RosterManager> RosterManager::instance;
 
 void RosterManager::bind(TypeBuilder<RosterManager>&) {}
 
-void RosterManager::Awake() {
-    instance = this;
-    Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void RosterManager::OnDestroy() {
-    if (instance.get() == this) instance = nullptr;
-}
+void RosterManager::Awake() { claimManagerInstance(instance, *this); }
 
 void RosterManager::Init() {
     // FIXME: demo tiles and hidden rosters arrive with the roster records.

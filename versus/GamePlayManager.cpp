@@ -1,5 +1,6 @@
 #include "versus/GamePlayManager.h"
 
+#include "app/ManagerInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 
@@ -9,13 +10,6 @@ platform::Ref<GamePlayManager> GamePlayManager::instance;
 
 void GamePlayManager::bind(platform::TypeBuilder<GamePlayManager>&) {}
 
-void GamePlayManager::Awake() {
-    instance = this;
-    platform::Engine::current().DontDestroyOnLoad(gameObject());
-}
-
-void GamePlayManager::OnDestroy() {
-    if (instance.get() == this) instance = nullptr;
-}
+void GamePlayManager::Awake() { claimManagerInstance(instance, *this); }
 
 } // namespace tromo

@@ -23,7 +23,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
 };
 
 } // namespace tromo

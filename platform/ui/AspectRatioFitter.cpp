@@ -8,9 +8,11 @@ namespace tromo::platform {
 
 void AspectRatioFitter::apply() {
     RectTransform* rect = gameObject().rectTransform();
-    if (!rect || aspectMode == AspectMode::None || !(aspectRatio > 0)) return;
+    if (!rect || aspectMode == AspectMode::None || !(aspectRatio > 0))
+        return;
     GameObject* parent = gameObject().parent();
-    if (!parent || !parent->rectTransform()) return;
+    if (!parent || !parent->rectTransform())
+        return;
     const Rect parentRect = uiFrame(*parent->rectTransform()).rect;
     const Vector2 parentSize{parentRect.width, parentRect.height};
     const Vector2 size = rect->sizeIn(parentSize);
@@ -21,9 +23,14 @@ void AspectRatioFitter::apply() {
         return wanted - spread;
     };
     switch (aspectMode) {
-    case AspectMode::None: break;
-    case AspectMode::WidthControlsHeight: rect->sizeDelta.y = deltaFor(size.x / aspectRatio, 1); break;
-    case AspectMode::HeightControlsWidth: rect->sizeDelta.x = deltaFor(size.y * aspectRatio, 0); break;
+    case AspectMode::None:
+        break;
+    case AspectMode::WidthControlsHeight:
+        rect->sizeDelta.y = deltaFor(size.x / aspectRatio, 1);
+        break;
+    case AspectMode::HeightControlsWidth:
+        rect->sizeDelta.x = deltaFor(size.y * aspectRatio, 0);
+        break;
     case AspectMode::FitInParent:
     case AspectMode::EnvelopeParent: {
         rect->anchorMin = {0, 0};

@@ -3,7 +3,8 @@
 namespace tromo::platform {
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (isActiveAndEnabled() && IsInteractable()) onClick.invoke();
+    if (isActiveAndEnabled() && IsInteractable())
+        onClick.invoke();
 }
 
 } // namespace tromo::platform

@@ -1,16 +1,18 @@
 #include "platform/ui/CanvasGroup.h"
 
-#include <vector>
-
 #include "platform/engine/GameObject.h"
+
+#include <vector>
 
 namespace tromo::platform {
 
 CanvasGroup::Effect CanvasGroup::applyOwn(const GameObject& object, Effect inherited) {
     for (auto& c : object.components()) {
         const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-        if (!group || !group->enabled()) continue;
-        if (group->ignoreParentGroups) inherited = {};
+        if (!group || !group->enabled())
+            continue;
+        if (group->ignoreParentGroups)
+            inherited = {};
         inherited.alpha *= group->alpha;
         inherited.interactable = inherited.interactable && group->interactable;
         inherited.blocksRaycasts = inherited.blocksRaycasts && group->blocksRaycasts;
@@ -24,10 +26,12 @@ CanvasGroup::Effect CanvasGroup::effectOn(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->parent()) {
         chain.push_back(o);
         const auto* group = o->GetComponent<CanvasGroup>();
-        if (group && group->enabled() && group->ignoreParentGroups) break;
+        if (group && group->enabled() && group->ignoreParentGroups)
+            break;
     }
     Effect effect;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) effect = applyOwn(**it, effect);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        effect = applyOwn(**it, effect);
     return effect;
 }
 

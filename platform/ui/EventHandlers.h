@@ -1,11 +1,11 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/PointerEventData.h"
+
+#include <vector>
 
 namespace tromo::platform {
 
@@ -73,11 +73,11 @@ public:
 };
 
 // The object itself or its nearest ancestor with an active, enabled component that handles H.
-template <class H>
-GameObject* GetEventHandler(GameObject* from) {
+template <class H> GameObject* GetEventHandler(GameObject* from) {
     for (GameObject* o = from; o; o = o->parent()) {
         for (auto& c : o->components()) {
-            if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return o;
+            if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled())
+                return o;
         }
     }
     return nullptr;
@@ -85,17 +85,19 @@ GameObject* GetEventHandler(GameObject* from) {
 
 // Calls `call` on every active, enabled component of `target` that handles H. A handler may destroy
 // or disable the others, so each is looked up again before its turn. True when any was called.
-template <class H, class Fn>
-bool ExecuteEvent(GameObject* target, Fn&& call) {
-    if (!target) return false;
+template <class H, class Fn> bool ExecuteEvent(GameObject* target, Fn&& call) {
+    if (!target)
+        return false;
     std::vector<Ref<Component>> handlers;
     for (auto& c : target->components()) {
-        if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) handlers.emplace_back(c.get());
+        if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled())
+            handlers.emplace_back(c.get());
     }
     bool called = false;
     for (auto& ref : handlers) {
         Component* c = ref.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->isActiveAndEnabled())
+            continue;
         call(*dynamic_cast<H*>(c));
         called = true;
     }
@@ -103,10 +105,10 @@ bool ExecuteEvent(GameObject* target, Fn&& call) {
 }
 
 // Finds the handler from `from` upwards and calls it; the object that handled it, or null.
-template <class H, class Fn>
-GameObject* ExecuteHierarchy(GameObject* from, Fn&& call) {
+template <class H, class Fn> GameObject* ExecuteHierarchy(GameObject* from, Fn&& call) {
     GameObject* target = GetEventHandler<H>(from);
-    if (target) ExecuteEvent<H>(target, call);
+    if (target)
+        ExecuteEvent<H>(target, call);
     return target;
 }
 

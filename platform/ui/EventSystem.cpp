@@ -25,7 +25,9 @@ bool takesRaycasts(const Canvas& root) {
 
 } // namespace
 
-EventSystem* EventSystem::current() { return currentSystem().get(); }
+EventSystem* EventSystem::current() {
+    return currentSystem().get();
+}
 
 void EventSystem::Awake() {
     if (EventSystem* other = current(); other && other != this) {
@@ -37,7 +39,8 @@ void EventSystem::Awake() {
 }
 
 void EventSystem::OnDestroy() {
-    if (current() == this) currentSystem().reset();
+    if (current() == this)
+        currentSystem().reset();
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPosition) {
@@ -50,8 +53,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPosition) {
             lastRoot = it->sortingRoot;
             rootTakes = takesRaycasts(*lastRoot);
         }
-        if (!rootTakes || !it->graphic->raycastTarget || !it->blocksRaycasts) continue;
-        if (!it->rect.contains(screenPosition) || (it->clip && !it->clip->contains(screenPosition))) continue;
+        if (!rootTakes || !it->graphic->raycastTarget || !it->blocksRaycasts)
+            continue;
+        if (!it->rect.contains(screenPosition) || (it->clip && !it->clip->contains(screenPosition)))
+            continue;
         hits.push_back({&it->graphic->gameObject(), it->graphic, it->sortingRoot});
     }
     return hits;
@@ -82,7 +87,8 @@ void EventSystem::SetSelectedGameObject(GameObject* selected) {
             ExecuteEvent<IDeselectHandler>(previous.get(), [](IDeselectHandler& h) { h.OnDeselect(); });
             ExecuteEvent<ISelectHandler>(target.get(), [](ISelectHandler& h) { h.OnSelect(); });
         }
-        if (!selectionPending_) break;
+        if (!selectionPending_)
+            break;
         selectionPending_ = false;
         target = pendingSelection_;
     }
@@ -92,7 +98,8 @@ void EventSystem::SetSelectedGameObject(GameObject* selected) {
 
 bool EventSystem::IsPointerOverGameObject() const {
     for (auto& [id, pointer] : pointers_) {
-        if (pointer.data.pointerEnter) return true;
+        if (pointer.data.pointerEnter)
+            return true;
     }
     return false;
 }
@@ -103,12 +110,15 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
 }
 
 void EventSystem::Update() {
-    if (current() != this) return; // a duplicate waiting for its destruction
+    if (current() != this)
+        return; // a duplicate waiting for its destruction
     Input& input = Engine::current().input();
     const std::vector<PointerSample> samples = input.pointerSamples();
-    for (const PointerSample& sample : samples) process(sample);
+    for (const PointerSample& sample : samples)
+        process(sample);
     const std::vector<Input::Scroll> scrolls = input.scrolls();
-    for (const Input::Scroll& s : scrolls) scroll(s);
+    for (const Input::Scroll& s : scrolls)
+        scroll(s);
 }
 
 void EventSystem::process(const PointerSample& sample) {
@@ -117,7 +127,8 @@ void EventSystem::process(const PointerSample& sample) {
     p.pointerId = sample.id;
     switch (sample.phase) {
     case PointerPhase::Down:
-        if (pointer.pressed) release(p); // the front end lost an up; finish that press first
+        if (pointer.pressed)
+            release(p); // the front end lost an up; finish that press first
         p.position = sample.position;
         p.delta = {};
         p.pointerEnter = raycastTop(p.position);
@@ -134,8 +145,10 @@ void EventSystem::process(const PointerSample& sample) {
         }
         break;
     case PointerPhase::Up:
-        if (!pointer.pressed) break;
-        if (sample.position != p.position) move(p, sample.position);
+        if (!pointer.pressed)
+            break;
+        if (sample.position != p.position)
+            move(p, sample.position);
         pointer.pressed = false;
         release(p);
         break;
@@ -144,7 +157,8 @@ void EventSystem::process(const PointerSample& sample) {
 
 void EventSystem::deselectIfSelectionChanged(GameObject* pressed) {
     GameObject* handler = GetEventHandler<ISelectHandler>(pressed);
-    if (handler != selected_.get()) SetSelectedGameObject(nullptr);
+    if (handler != selected_.get())
+        SetSelectedGameObject(nullptr);
 }
 
 void EventSystem::press(PointerEventData& p) {
@@ -158,10 +172,11 @@ void EventSystem::press(PointerEventData& p) {
     p.rawPointerPress = over;
 
     deselectIfSelectionChanged(over.get());
-    GameObject* handler =
-        ExecuteHierarchy<IPointerDownHandler>(over.get(), [&p](IPointerDownHandler& h) { h.OnPointerDown(p); });
+    GameObject* handler = ExecuteHierarchy<IPointerDownHandler>(
+        over.get(), [&p](IPointerDownHandler& h) { h.OnPointerDown(p); });
     // Without a down handler the press still belongs to whatever would take the click.
-    if (!handler) handler = GetEventHandler<IPointerClickHandler>(over.get());
+    if (!handler)
+        handler = GetEventHandler<IPointerClickHandler>(over.get());
     p.pointerPress = handler;
 
     p.pointerDrag = GetEventHandler<IDragHandler>(over.get());
@@ -173,16 +188,20 @@ void EventSystem::move(PointerEventData& p, Vector2 position) {
     p.delta = position - p.position;
     p.position = position;
     p.pointerEnter = raycastTop(position);
-    if (!p.pointerDrag) return;
+    if (!p.pointerDrag)
+        return;
     if (!p.dragging) {
         const bool beyond = (p.position - p.pressPosition).magnitude() > static_cast<float>(dragThreshold);
-        if (p.useDragThreshold && !beyond) return;
-        ExecuteEvent<IBeginDragHandler>(p.pointerDrag.get(), [&p](IBeginDragHandler& h) { h.OnBeginDrag(p); });
+        if (p.useDragThreshold && !beyond)
+            return;
+        ExecuteEvent<IBeginDragHandler>(p.pointerDrag.get(),
+                                        [&p](IBeginDragHandler& h) { h.OnBeginDrag(p); });
         p.dragging = true;
     }
     // A drag handled elsewhere than the press cancels the press: no click at the end.
     if (p.pointerPress && p.pointerPress != p.pointerDrag) {
-        ExecuteEvent<IPointerUpHandler>(p.pointerPress.get(), [&p](IPointerUpHandler& h) { h.OnPointerUp(p); });
+        ExecuteEvent<IPointerUpHandler>(p.pointerPress.get(),
+                                        [&p](IPointerUpHandler& h) { h.OnPointerUp(p); });
         p.eligibleForClick = false;
         p.pointerPress = nullptr;
         p.rawPointerPress = nullptr;
@@ -194,7 +213,8 @@ void EventSystem::release(PointerEventData& p) {
     ExecuteEvent<IPointerUpHandler>(p.pointerPress.get(), [&p](IPointerUpHandler& h) { h.OnPointerUp(p); });
     GameObject* clickHandler = GetEventHandler<IPointerClickHandler>(p.pointerEnter.get());
     if (p.pointerPress && p.pointerPress.get() == clickHandler && p.eligibleForClick) {
-        ExecuteEvent<IPointerClickHandler>(clickHandler, [&p](IPointerClickHandler& h) { h.OnPointerClick(p); });
+        ExecuteEvent<IPointerClickHandler>(clickHandler,
+                                           [&p](IPointerClickHandler& h) { h.OnPointerClick(p); });
     }
     if (p.pointerDrag && p.dragging) {
         ExecuteEvent<IEndDragHandler>(p.pointerDrag.get(), [&p](IEndDragHandler& h) { h.OnEndDrag(p); });

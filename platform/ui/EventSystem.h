@@ -1,14 +1,14 @@
 #pragma once
 
-#include <map>
-#include <vector>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/PointerEventData.h"
+
+#include <map>
+#include <vector>
 
 namespace tromo::platform {
 

@@ -14,7 +14,8 @@ Color Graphic::effectiveColor() const {
 
 Canvas* Graphic::canvas() const {
     for (GameObject* o = &gameObject(); o; o = o->parent()) {
-        if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) return c;
+        if (auto* c = o->GetComponent<Canvas>(); c && c->enabled())
+            return c;
     }
     return nullptr;
 }

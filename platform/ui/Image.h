@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/Graphic.h"
+
+#include <string>
 
 namespace tromo::platform {
 

@@ -1,32 +1,40 @@
 #include "platform/ui/InputField.h"
 
-#include <cstddef>
-
 #include "platform/engine/Engine.h"
 #include "platform/ui/Utf8.h"
+
+#include <cstddef>
 
 namespace tromo::platform {
 namespace {
 
 constexpr std::string_view kBullet = "\u2022";
-constexpr std::string_view kEmailSpecials = "!#$%&'*+-/=?^_`{|}~";
+constexpr std::string_view kEmailSymbols = "!#$%&'*+-/=?^_`{|}~";
 
-bool isAsciiAlnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool isAsciiAlnum(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 } // namespace
 
 bool InputField::accepts(char32_t c, std::string_view sofar) const {
-    if (c < 0x20 || c == 0x7F) return false; // one line: no breaks, tabs or other controls
+    if (c < 0x20 || c == 0x7F)
+        return false; // one line: no breaks, tabs or other controls
     switch (contentType) {
     case ContentType::Standard:
-    case ContentType::Password: return true;
+    case ContentType::Password:
+        return true;
     case ContentType::IntegerNumber:
-    case ContentType::Pin: return c >= '0' && c <= '9';
+    case ContentType::Pin:
+        return c >= '0' && c <= '9';
     case ContentType::EmailAddress:
-        if (isAsciiAlnum(c)) return true;
-        if (c == '@') return sofar.find('@') == std::string_view::npos;
-        if (c == '.') return !sofar.ends_with(".");
-        return c < 0x80 && kEmailSpecials.find(static_cast<char>(c)) != std::string_view::npos;
+        if (isAsciiAlnum(c))
+            return true;
+        if (c == '@')
+            return sofar.find('@') == std::string_view::npos;
+        if (c == '.')
+            return !sofar.ends_with(".");
+        return c < 0x80 && kEmailSymbols.find(static_cast<char>(c)) != std::string_view::npos;
     }
     return false;
 }
@@ -36,7 +44,8 @@ std::string InputField::filtered(std::string_view input) const {
     std::size_t count = 0;
     for (std::size_t i = 0; i < input.size();) {
         const std::size_t length = utf8SequenceLength(input, i);
-        if (characterLimit > 0 && count >= static_cast<std::size_t>(characterLimit)) break;
+        if (characterLimit > 0 && count >= static_cast<std::size_t>(characterLimit))
+            break;
         if (accepts(utf8Decode(input, i), out)) {
             out.append(input.substr(i, length));
             ++count;
@@ -46,22 +55,30 @@ std::string InputField::filtered(std::string_view input) const {
     return out;
 }
 
-void InputField::setText(std::string text) { set(std::move(text), true); }
+void InputField::setText(std::string text) {
+    set(std::move(text), true);
+}
 
-void InputField::SetTextWithoutNotify(std::string text) { set(std::move(text), false); }
+void InputField::SetTextWithoutNotify(std::string text) {
+    set(std::move(text), false);
+}
 
 void InputField::set(std::string text, bool notify) {
     std::string accepted = filtered(text);
-    if (accepted == text_) return;
+    if (accepted == text_)
+        return;
     text_ = std::move(accepted);
     updateLabel();
-    if (notify) onValueChanged.invoke(text_);
+    if (notify)
+        onValueChanged.invoke(text_);
 }
 
 std::string InputField::displayedText() const {
-    if (contentType != ContentType::Password && contentType != ContentType::Pin) return text_;
+    if (contentType != ContentType::Password && contentType != ContentType::Pin)
+        return text_;
     std::string bullets;
-    for (std::size_t n = utf8Length(text_); n > 0; --n) bullets += kBullet;
+    for (std::size_t n = utf8Length(text_); n > 0; --n)
+        bullets += kBullet;
     return bullets;
 }
 
@@ -70,17 +87,20 @@ void InputField::updateLabel() {
         label->richText = false; // what is typed is shown as typed, "<" and all
         label->text = displayedText();
     }
-    if (Graphic* shown = placeholder.get()) shown->setEnabled(text_.empty());
+    if (Graphic* shown = placeholder.get())
+        shown->setEnabled(text_.empty());
 }
 
 void InputField::ActivateInputField() {
-    if (focused_ || !isActiveAndEnabled() || !IsInteractable()) return;
+    if (focused_ || !isActiveAndEnabled() || !IsInteractable())
+        return;
     focused_ = true;
     selectSelf(); // so that pressing elsewhere deselects it and ends editing
 }
 
 void InputField::DeactivateInputField() {
-    if (!focused_) return;
+    if (!focused_)
+        return;
     focused_ = false;
     onEndEdit.invoke(text_);
 }
@@ -88,12 +108,17 @@ void InputField::DeactivateInputField() {
 void InputField::OnPointerDown(PointerEventData& eventData) {
     Selectable::OnPointerDown(eventData);
     // Also when it is still selected after Return ended the last edit.
-    if (IsInteractable()) ActivateInputField();
+    if (IsInteractable())
+        ActivateInputField();
 }
 
-void InputField::OnSelect() { ActivateInputField(); }
+void InputField::OnSelect() {
+    ActivateInputField();
+}
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
 
 void InputField::OnEnable() {
     Selectable::OnEnable();
@@ -108,7 +133,8 @@ void InputField::OnDisable() {
 
 void InputField::LateUpdate() {
     Selectable::LateUpdate();
-    if (!focused_) return;
+    if (!focused_)
+        return;
     Input& input = Engine::current().input();
     const std::string& typed = input.text();
     for (std::size_t i = 0; i < typed.size() && focused_;) {
@@ -125,7 +151,8 @@ void InputField::LateUpdate() {
         updateLabel();
         onValueChanged.invoke(text_);
     }
-    if (focused_ && input.keyDown(KeyCode::Return)) DeactivateInputField();
+    if (focused_ && input.keyDown(KeyCode::Return))
+        DeactivateInputField();
 }
 
 } // namespace tromo::platform

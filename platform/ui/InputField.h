@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+
+#include <string>
+#include <string_view>
 
 namespace tromo::platform {
 
@@ -21,7 +21,7 @@ public:
     Ref<Text> textComponent;
     Ref<Graphic> placeholder; // drawn only while the text is empty
     ContentType contentType = ContentType::Standard;
-    int characterLimit = 0;   // in characters (code points); 0 for no limit
+    int characterLimit = 0; // in characters (code points); 0 for no limit
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
 

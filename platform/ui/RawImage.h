@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Texture.h"
+
+#include <memory>
 
 namespace tromo::platform {
 

@@ -18,7 +18,8 @@ struct Token {
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
@@ -35,7 +36,8 @@ std::string_view unquote(std::string_view value) {
 std::optional<int> parseSize(std::string_view value) {
     int size = 0;
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
-    if (error != std::errc() || end != value.data() + value.size() || size <= 0) return std::nullopt;
+    if (error != std::errc() || end != value.data() + value.size() || size <= 0)
+        return std::nullopt;
     return size;
 }
 
@@ -49,8 +51,10 @@ std::optional<Token> readTag(std::string_view inside) {
     const auto equals = inside.find('=');
     const std::string_view name = inside.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
-    if (token.closing && hasValue) return std::nullopt;
-    if (hasValue) token.value = unquote(inside.substr(equals + 1));
+    if (token.closing && hasValue)
+        return std::nullopt;
+    if (hasValue)
+        token.value = unquote(inside.substr(equals + 1));
 
     struct Known {
         const char* name;
@@ -63,13 +67,18 @@ std::optional<Token> readTag(std::string_view inside) {
                                {"color", TagKind::Color, true},
                                {"font", TagKind::Font, true}};
     for (const Known& k : known) {
-        if (!equalsIgnoringCase(name, k.name)) continue;
-        if (!token.closing && hasValue != k.needsValue) return std::nullopt;
+        if (!equalsIgnoringCase(name, k.name))
+            continue;
+        if (!token.closing && hasValue != k.needsValue)
+            return std::nullopt;
         token.kind = k.kind;
         if (!token.closing) {
-            if (k.kind == TagKind::Size && !parseSize(token.value)) return std::nullopt;
-            if (k.kind == TagKind::Color && !parseColorValue(token.value)) return std::nullopt;
-            if (k.kind == TagKind::Font && token.value.empty()) return std::nullopt;
+            if (k.kind == TagKind::Size && !parseSize(token.value))
+                return std::nullopt;
+            if (k.kind == TagKind::Color && !parseColorValue(token.value))
+                return std::nullopt;
+            if (k.kind == TagKind::Font && token.value.empty())
+                return std::nullopt;
         }
         token.isTag = true;
         return token;
@@ -81,7 +90,8 @@ std::vector<Token> tokenize(std::string_view source) {
     std::vector<Token> tokens;
     std::size_t textStart = 0, i = 0;
     auto flushText = [&](std::size_t end) {
-        if (end > textStart) tokens.push_back({source.substr(textStart, end - textStart)});
+        if (end > textStart)
+            tokens.push_back({source.substr(textStart, end - textStart)});
     };
     while (i < source.size()) {
         if (source[i] != '<') {
@@ -89,7 +99,8 @@ std::vector<Token> tokenize(std::string_view source) {
             continue;
         }
         const auto close = source.find('>', i + 1);
-        if (close == std::string_view::npos) break;
+        if (close == std::string_view::npos)
+            break;
         if (auto tag = readTag(source.substr(i + 1, close - i - 1))) {
             flushText(i);
             tag->source = source.substr(i, close - i + 1);
@@ -109,7 +120,8 @@ void matchTags(std::vector<Token>& tokens) {
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         Token& t = tokens[i];
-        if (!t.isTag) continue;
+        if (!t.isTag)
+            continue;
         if (!t.closing) {
             open.push_back(i);
         } else if (!open.empty() && tokens[open.back()].kind == t.kind) {
@@ -122,22 +134,36 @@ void matchTags(std::vector<Token>& tokens) {
 
 void applyTag(TextRun& style, const Token& tag) {
     switch (tag.kind) {
-    case TagKind::Bold: style.bold = true; break;
-    case TagKind::Italic: style.italic = true; break;
-    case TagKind::Size: style.size = *parseSize(tag.value); break;
-    case TagKind::Color: style.color = *parseColorValue(tag.value); break;
-    case TagKind::Font: style.font = std::string(tag.value); break;
+    case TagKind::Bold:
+        style.bold = true;
+        break;
+    case TagKind::Italic:
+        style.italic = true;
+        break;
+    case TagKind::Size:
+        style.size = *parseSize(tag.value);
+        break;
+    case TagKind::Color:
+        style.color = *parseColorValue(tag.value);
+        break;
+    case TagKind::Font:
+        style.font = std::string(tag.value);
+        break;
     }
 }
 
 bool sameStyle(const TextRun& a, const TextRun& b) {
-    return a.color == b.color && a.bold == b.bold && a.italic == b.italic && a.size == b.size && a.font == b.font;
+    return a.color == b.color && a.bold == b.bold && a.italic == b.italic && a.size == b.size &&
+           a.font == b.font;
 }
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -145,11 +171,13 @@ int hexDigit(char c) {
 
 std::optional<Color> parseColorValue(std::string_view value) {
     if (value.starts_with("#")) {
-        if (value.size() != 7 && value.size() != 9) return std::nullopt;
+        if (value.size() != 7 && value.size() != 9)
+            return std::nullopt;
         float channels[4] = {1, 1, 1, 1};
         for (std::size_t c = 0; c * 2 + 1 < value.size(); ++c) {
             const int high = hexDigit(value[1 + c * 2]), low = hexDigit(value[2 + c * 2]);
-            if (high < 0 || low < 0) return std::nullopt;
+            if (high < 0 || low < 0)
+                return std::nullopt;
             channels[c] = static_cast<float>(high * 16 + low) / 255.0f;
         }
         return Color{channels[0], channels[1], channels[2], channels[3]};
@@ -159,18 +187,18 @@ std::optional<Color> parseColorValue(std::string_view value) {
         unsigned rgb;
     };
     constexpr Named names[] = {
-        {"aqua", 0x00ffff},   {"black", 0x000000},  {"blue", 0x0000ff},   {"brown", 0xa52a2a},
-        {"cyan", 0x00ffff},   {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000},
-        {"grey", 0x808080},   {"gray", 0x808080},   {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
-        {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},
-        {"orange", 0xffa500}, {"purple", 0x800080}, {"red", 0xff0000},    {"silver", 0xc0c0c0},
-        {"teal", 0x008080},   {"white", 0xffffff},  {"yellow", 0xffff00},
+        {"aqua", 0x00ffff},    {"black", 0x000000},    {"blue", 0x0000ff},      {"brown", 0xa52a2a},
+        {"cyan", 0x00ffff},    {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff},   {"green", 0x008000},
+        {"grey", 0x808080},    {"gray", 0x808080},     {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
+        {"magenta", 0xff00ff}, {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
+        {"orange", 0xffa500},  {"purple", 0x800080},   {"red", 0xff0000},       {"silver", 0xc0c0c0},
+        {"teal", 0x008080},    {"white", 0xffffff},    {"yellow", 0xffff00},
     };
     for (const Named& n : names) {
         if (equalsIgnoringCase(value, n.name)) {
             return Color{static_cast<float>((n.rgb >> 16) & 0xff) / 255.0f,
-                         static_cast<float>((n.rgb >> 8) & 0xff) / 255.0f, static_cast<float>(n.rgb & 0xff) / 255.0f,
-                         1.0f};
+                         static_cast<float>((n.rgb >> 8) & 0xff) / 255.0f,
+                         static_cast<float>(n.rgb & 0xff) / 255.0f, 1.0f};
         }
     }
     return std::nullopt;
@@ -184,7 +212,8 @@ std::vector<TextRun> parseRichText(std::string_view source, const TextRun& base)
     std::vector<TextRun> styles{base};
     styles.front().text.clear();
     auto append = [&](std::string_view text) {
-        if (text.empty()) return;
+        if (text.empty())
+            return;
         if (!runs.empty() && sameStyle(runs.back(), styles.back())) {
             runs.back().text += text;
         } else {
@@ -207,7 +236,8 @@ std::vector<TextRun> parseRichText(std::string_view source, const TextRun& base)
 
 std::string stripRichText(std::string_view source) {
     std::string plain;
-    for (const TextRun& run : parseRichText(source, TextRun{})) plain += run.text;
+    for (const TextRun& run : parseRichText(source, TextRun{}))
+        plain += run.text;
     return plain;
 }
 

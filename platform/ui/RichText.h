@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/engine/Math.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/engine/Math.h"
 
 namespace tromo::platform {
 

@@ -1,10 +1,10 @@
 #include "platform/ui/ScrollRect.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/engine/Engine.h"
 #include "platform/ui/UiLayout.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tromo::platform {
 namespace {
@@ -17,13 +17,16 @@ float axisOffset(float min, float max, float viewMin, float viewMax, float pivot
         min -= excess * pivot;
         max += excess * (1 - pivot);
     }
-    if (min > viewMin) return viewMin - min;
-    if (max < viewMax) return viewMax - max;
+    if (min > viewMin)
+        return viewMin - min;
+    if (max < viewMax)
+        return viewMax - max;
     return 0;
 }
 
 float axisNormalized(float contentMin, float contentSize, float viewMin, float viewSize) {
-    if (contentSize <= viewSize) return viewMin > contentMin ? 1.0f : 0.0f;
+    if (contentSize <= viewSize)
+        return viewMin > contentMin ? 1.0f : 0.0f;
     return (viewMin - contentMin) / (contentSize - viewSize);
 }
 
@@ -31,16 +34,19 @@ float axisNormalized(float contentMin, float contentSize, float viewMin, float v
 
 std::optional<ScrollRect::Bounds> ScrollRect::bounds() const {
     const RectTransform* c = content.get();
-    if (!c) return std::nullopt;
+    if (!c)
+        return std::nullopt;
     const RectTransform* view = viewport.get() ? viewport.get() : gameObject().rectTransform();
-    if (!view) return std::nullopt;
+    if (!view)
+        return std::nullopt;
     Bounds b;
     b.view = screenRect(*view);
     b.content = screenRect(*c);
     if (GameObject* parent = c->gameObject().parent(); parent && parent->rectTransform()) {
         b.pixelsPerUnit = uiFrame(*parent->rectTransform()).scale;
     }
-    if (b.pixelsPerUnit.x == 0 || b.pixelsPerUnit.y == 0) return std::nullopt;
+    if (b.pixelsPerUnit.x == 0 || b.pixelsPerUnit.y == 0)
+        return std::nullopt;
     return b;
 }
 
@@ -61,22 +67,27 @@ Vector2 ScrollRect::calculateOffset(const Bounds& b, Vector2 delta) const {
 
 void ScrollRect::setContentPosition(Vector2 position) {
     RectTransform* c = content.get();
-    if (!c) return;
-    if (!horizontal) position.x = c->anchoredPosition.x;
-    if (!vertical) position.y = c->anchoredPosition.y;
+    if (!c)
+        return;
+    if (!horizontal)
+        position.x = c->anchoredPosition.x;
+    if (!vertical)
+        position.y = c->anchoredPosition.y;
     c->anchoredPosition = position;
 }
 
 Vector2 ScrollRect::normalizedPosition() const {
     const auto b = bounds();
-    if (!b) return {};
+    if (!b)
+        return {};
     return {axisNormalized(b->content.x, b->content.width, b->view.x, b->view.width),
             axisNormalized(b->content.y, b->content.height, b->view.y, b->view.height)};
 }
 
 void ScrollRect::setNormalizedPosition(Vector2 position) {
     const auto b = bounds();
-    if (!b) return;
+    if (!b)
+        return;
     RectTransform& c = *content;
     // Where the content's lower-left corner goes, per axis, for content larger than the view.
     const float hiddenX = b->content.width - b->view.width, hiddenY = b->content.height - b->view.height;
@@ -95,7 +106,8 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
-    if (!isActiveAndEnabled() || !content) return;
+    if (!isActiveAndEnabled() || !content)
+        return;
     // From where the drag began, not where the press was: the list does not jump by the threshold.
     pointerStart_ = eventData.position;
     contentStart_ = content->anchoredPosition;
@@ -103,29 +115,37 @@ void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& eventData) {
-    if (!dragging_ || !isActiveAndEnabled() || !content) return;
+    if (!dragging_ || !isActiveAndEnabled() || !content)
+        return;
     const auto b = bounds();
-    if (!b) return;
+    if (!b)
+        return;
     const Vector2 moved = eventData.position - pointerStart_;
     Vector2 position = contentStart_ + Vector2{moved.x / b->pixelsPerUnit.x, moved.y / b->pixelsPerUnit.y};
     position = position + calculateOffset(*b, position - content->anchoredPosition);
     setContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& eventData) {
-    if (!isActiveAndEnabled() || !content) return;
+    if (!isActiveAndEnabled() || !content)
+        return;
     const auto b = bounds();
-    if (!b) return;
+    if (!b)
+        return;
     // Turning the wheel away from the user shows what is above.
     Vector2 delta{eventData.scrollDelta.x, -eventData.scrollDelta.y};
     if (vertical && !horizontal) {
-        if (std::abs(delta.x) > std::abs(delta.y)) delta.y = delta.x;
+        if (std::abs(delta.x) > std::abs(delta.y))
+            delta.y = delta.x;
         delta.x = 0;
     }
     if (horizontal && !vertical) {
-        if (std::abs(delta.y) > std::abs(delta.x)) delta.x = delta.y;
+        if (std::abs(delta.y) > std::abs(delta.x))
+            delta.x = delta.y;
         delta.y = 0;
     }
     Vector2 position = content->anchoredPosition + delta * scrollSensitivity;
@@ -134,7 +154,8 @@ void ScrollRect::OnScroll(PointerEventData& eventData) {
 }
 
 void ScrollRect::OnEnable() {
-    if (content) previousPosition_ = content->anchoredPosition;
+    if (content)
+        previousPosition_ = content->anchoredPosition;
 }
 
 void ScrollRect::OnDisable() {
@@ -144,9 +165,11 @@ void ScrollRect::OnDisable() {
 
 void ScrollRect::LateUpdate() {
     RectTransform* c = content.get();
-    if (!c) return;
+    if (!c)
+        return;
     const auto b = bounds();
-    if (!b) return;
+    if (!b)
+        return;
     const float dt = Engine::current().clock().unscaledDeltaTime;
     const Vector2 offset = calculateOffset(*b, {});
     if (!dragging_ && (offset != Vector2{} || velocity != Vector2{})) {
@@ -157,7 +180,8 @@ void ScrollRect::LateUpdate() {
             float& v = *speeds[axis];
             if (inertia) {
                 v *= std::pow(decelerationRate, dt);
-                if (std::abs(v) < 1) v = 0;
+                if (std::abs(v) < 1)
+                    v = 0;
                 *coords[axis] += v * dt;
             } else {
                 v = 0;
@@ -165,8 +189,10 @@ void ScrollRect::LateUpdate() {
         }
         const Vector2 back = calculateOffset(*b, position - c->anchoredPosition);
         // Against an end the content stops rather than pressing on with a velocity nobody sees.
-        if (back.x != 0) velocity.x = 0;
-        if (back.y != 0) velocity.y = 0;
+        if (back.x != 0)
+            velocity.x = 0;
+        if (back.y != 0)
+            velocity.y = 0;
         setContentPosition(position + back);
     }
     if (dragging_ && inertia && dt > 0) {
@@ -174,8 +200,10 @@ void ScrollRect::LateUpdate() {
         const float blend = std::min(1.0f, dt * 10);
         velocity = velocity + (current - velocity) * blend;
     }
-    if (!horizontal) velocity.x = 0;
-    if (!vertical) velocity.y = 0;
+    if (!horizontal)
+        velocity.x = 0;
+    if (!vertical)
+        velocity.y = 0;
     previousPosition_ = c->anchoredPosition;
 
     const Vector2 now = normalizedPosition();

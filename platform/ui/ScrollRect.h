@@ -1,13 +1,13 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/EventHandlers.h"
+
+#include <optional>
 
 namespace tromo::platform {
 

@@ -11,21 +11,27 @@ bool Selectable::IsInteractable() const {
 }
 
 void Selectable::Awake() {
-    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+    if (!targetGraphic)
+        targetGraphic = GetComponent<Graphic>();
 }
 
-void Selectable::OnEnable() { applyTransition(); }
+void Selectable::OnEnable() {
+    applyTransition();
+}
 
 void Selectable::OnDisable() {
     pressed_ = false;
     applyTransition();
 }
 
-void Selectable::LateUpdate() { applyTransition(); }
+void Selectable::LateUpdate() {
+    applyTransition();
+}
 
 void Selectable::applyTransition() {
     Graphic* graphic = targetGraphic.get();
-    if (!graphic || transition != Transition::ColorTint) return;
+    if (!graphic || transition != Transition::ColorTint)
+        return;
     if (!IsInteractable())
         graphic->tint = disabledColor;
     else
@@ -33,11 +39,13 @@ void Selectable::applyTransition() {
 }
 
 void Selectable::selectSelf() {
-    if (EventSystem* system = EventSystem::current()) system->SetSelectedGameObject(&gameObject());
+    if (EventSystem* system = EventSystem::current())
+        system->SetSelectedGameObject(&gameObject());
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
-    if (!IsInteractable()) return;
+    if (!IsInteractable())
+        return;
     pressed_ = true;
     selectSelf();
     applyTransition();

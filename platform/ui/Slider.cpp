@@ -1,38 +1,48 @@
 #include "platform/ui/Slider.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tromo::platform {
 
 float Slider::clampValue(float value) const {
     float clamped = std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
-    if (wholeNumbers) clamped = std::round(clamped);
+    if (wholeNumbers)
+        clamped = std::round(clamped);
     return clamped;
 }
 
-void Slider::setValue(float value) { set(value, true); }
+void Slider::setValue(float value) {
+    set(value, true);
+}
 
-void Slider::SetValueWithoutNotify(float value) { set(value, false); }
+void Slider::SetValueWithoutNotify(float value) {
+    set(value, false);
+}
 
 void Slider::set(float value, bool notify) {
     const float clamped = clampValue(value);
-    if (clamped == value_) return;
+    if (clamped == value_)
+        return;
     value_ = clamped;
     updateVisuals();
-    if (notify) onValueChanged.invoke(value_);
+    if (notify)
+        onValueChanged.invoke(value_);
 }
 
 float Slider::normalizedValue() const {
-    if (std::abs(maxValue - minValue) < 1e-6f) return 0;
+    if (std::abs(maxValue - minValue) < 1e-6f)
+        return 0;
     return Clamp01((value_ - minValue) / (maxValue - minValue));
 }
 
-void Slider::setNormalizedValue(float normalized) { setValue(Lerp(minValue, maxValue, Clamp01(normalized))); }
+void Slider::setNormalizedValue(float normalized) {
+    setValue(Lerp(minValue, maxValue, Clamp01(normalized)));
+}
 
 void Slider::OnEnable() {
     Selectable::OnEnable();
@@ -76,25 +86,32 @@ void Slider::updateDrag(const PointerEventData& eventData) {
     // The area the value maps onto: the handle's container, else the fill's, else the slider itself.
     const RectTransform* area = nullptr;
     for (const RectTransform* part : {handleRect.get(), fillRect.get()}) {
-        if (!area && part && part->gameObject().parent()) area = part->gameObject().parent()->rectTransform();
+        if (!area && part && part->gameObject().parent())
+            area = part->gameObject().parent()->rectTransform();
     }
-    if (!area) area = gameObject().rectTransform();
-    if (!area) return;
+    if (!area)
+        area = gameObject().rectTransform();
+    if (!area)
+        return;
     const Rect r = screenRect(*area);
     const float length = isHorizontal() ? r.width : r.height;
-    if (length <= 0) return;
+    if (length <= 0)
+        return;
     float t = isHorizontal() ? (eventData.position.x - r.x) / length : (eventData.position.y - r.y) / length;
-    if (isReversed()) t = 1 - t;
+    if (isReversed())
+        t = 1 - t;
     setNormalizedValue(t);
 }
 
 void Slider::OnPointerDown(PointerEventData& eventData) {
     Selectable::OnPointerDown(eventData);
-    if (IsInteractable()) updateDrag(eventData);
+    if (IsInteractable())
+        updateDrag(eventData);
 }
 
 void Slider::OnDrag(PointerEventData& eventData) {
-    if (IsInteractable()) updateDrag(eventData);
+    if (IsInteractable())
+        updateDrag(eventData);
 }
 
 void Slider::OnInitializePotentialDrag(PointerEventData& eventData) {

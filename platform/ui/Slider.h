@@ -45,8 +45,12 @@ private:
     void set(float value, bool notify);
     void updateVisuals();
     void updateDrag(const PointerEventData& eventData);
-    bool isHorizontal() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft; }
-    bool isReversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+    bool isHorizontal() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    }
+    bool isReversed() const {
+        return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    }
 
     float value_ = 0;
 };

@@ -1,8 +1,8 @@
 #include "platform/ui/Text.h"
 
-#include <algorithm>
-
 #include "platform/ui/Utf8.h"
+
+#include <algorithm>
 
 namespace tromo::platform {
 namespace {
@@ -13,18 +13,22 @@ TextMeasure& installedMeasure() {
 }
 
 float runWidth(const TextRun& run) {
-    if (auto& width = installedMeasure().width) return width(run);
+    if (auto& width = installedMeasure().width)
+        return width(run);
     return Text::defaultGlyphWidth(run.size) * static_cast<float>(utf8Length(run.text));
 }
 
 float lineHeightOf(const std::string& font, int size) {
-    if (auto& height = installedMeasure().lineHeight) return height(font, size);
+    if (auto& height = installedMeasure().lineHeight)
+        return height(font, size);
     return Text::defaultLineHeight(size);
 }
 
 } // namespace
 
-void Text::setMeasure(TextMeasure measure) { installedMeasure() = std::move(measure); }
+void Text::setMeasure(TextMeasure measure) {
+    installedMeasure() = std::move(measure);
+}
 
 std::vector<TextRun> Text::runs() const {
     TextRun base;
@@ -33,22 +37,27 @@ std::vector<TextRun> Text::runs() const {
     base.italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldItalic;
     base.size = fontSize;
     base.font = font;
-    if (richText) return parseRichText(text, base);
-    if (text.empty()) return {};
+    if (richText)
+        return parseRichText(text, base);
+    if (text.empty())
+        return {};
     base.text = text;
     return {base};
 }
 
 std::string Text::plainText() const {
-    if (!richText) return text;
+    if (!richText)
+        return text;
     std::string plain;
-    for (const TextRun& run : runs()) plain += run.text;
+    for (const TextRun& run : runs())
+        plain += run.text;
     return plain;
 }
 
 std::vector<Text::Line> Text::measureLines() const {
     std::vector<Line> lines;
-    if (text.empty()) return lines;
+    if (text.empty())
+        return lines;
     // A line is as high as its largest glyphs; an empty line is as high as the base size.
     int largest = 0;
     float width = 0;
@@ -75,7 +84,8 @@ std::vector<Text::Line> Text::measureLines() const {
                     lineFont = &run.font;
                 }
             }
-            if (newline == std::string_view::npos) break;
+            if (newline == std::string_view::npos)
+                break;
             endLine();
             rest.remove_prefix(newline + 1);
         }
@@ -86,13 +96,15 @@ std::vector<Text::Line> Text::measureLines() const {
 
 float Text::preferredWidth() const {
     float widest = 0;
-    for (const Line& line : measureLines()) widest = std::max(widest, line.width);
+    for (const Line& line : measureLines())
+        widest = std::max(widest, line.width);
     return widest;
 }
 
 float Text::preferredHeight() const {
     float height = 0;
-    for (const Line& line : measureLines()) height += line.height;
+    for (const Line& line : measureLines())
+        height += line.height;
     return height;
 }
 

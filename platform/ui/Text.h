@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/engine/TypeRegistry.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RichText.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/engine/TypeRegistry.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/RichText.h"
 
 namespace tromo::platform {
 

@@ -9,25 +9,35 @@ ToggleGroup* Toggle::activeGroup() const {
     return g && g->isActiveAndEnabled() && isActiveAndEnabled() ? g : nullptr;
 }
 
-void Toggle::setIsOn(bool on) { set(on, true); }
+void Toggle::setIsOn(bool on) {
+    set(on, true);
+}
 
-void Toggle::SetIsOnWithoutNotify(bool on) { set(on, false); }
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    set(on, false);
+}
 
 void Toggle::set(bool on, bool notify) {
-    if (on == isOn) return;
+    if (on == isOn)
+        return;
     ToggleGroup* g = activeGroup();
-    if (!on && g && !g->allowSwitchOff && !g->AnyTogglesOnBesides(*this)) return;
+    if (!on && g && !g->allowSwitchOff && !g->AnyTogglesOnBesides(*this))
+        return;
     isOn = on;
     showGraphic();
     // The others go off (and say so) before this one announces that it is on.
-    if (on && g) g->NotifyToggleOn(*this, notify);
-    if (notify) onValueChanged.invoke(isOn);
+    if (on && g)
+        g->NotifyToggleOn(*this, notify);
+    if (notify)
+        onValueChanged.invoke(isOn);
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    if (!isActiveAndEnabled() || !IsInteractable())
+        return;
     if (isOn) {
-        if (ToggleGroup* g = activeGroup(); g && !g->allowSwitchOff) return;
+        if (ToggleGroup* g = activeGroup(); g && !g->allowSwitchOff)
+            return;
     }
     setIsOn(!isOn);
 }
@@ -38,7 +48,8 @@ void Toggle::OnEnable() {
 }
 
 void Toggle::Start() {
-    if (ToggleGroup* g = activeGroup()) g->EnsureValidState();
+    if (ToggleGroup* g = activeGroup())
+        g->EnsureValidState();
 }
 
 void Toggle::LateUpdate() {
@@ -47,7 +58,8 @@ void Toggle::LateUpdate() {
 }
 
 void Toggle::showGraphic() {
-    if (Graphic* g = graphic.get()) g->setEnabled(isOn);
+    if (Graphic* g = graphic.get())
+        g->setEnabled(isOn);
 }
 
 } // namespace tromo::platform

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/TypeRegistry.h"
+
+#include <vector>
 
 namespace tromo::platform {
 

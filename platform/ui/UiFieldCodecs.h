@@ -4,9 +4,6 @@
 // their integers. Include this wherever a component binds a field of one of these types, so that every
 // translation unit reads them the same way.
 
-#include <iterator>
-#include <string>
-
 #include "platform/engine/Fields.h"
 #include "platform/ui/AspectRatioFitter.h"
 #include "platform/ui/Image.h"
@@ -14,6 +11,9 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+
+#include <iterator>
+#include <string>
 
 namespace tromo::platform {
 namespace detail {
@@ -36,19 +36,19 @@ void readNamedEnum(const nlohmann::json& j, E& out, LoadContext& ctx, const char
         }
     }
     std::string expected;
-    for (std::size_t i = 0; i < N; ++i) expected += (i ? ", " : "") + std::string(names[i]);
+    for (std::size_t i = 0; i < N; ++i)
+        expected += (i ? ", " : "") + std::string(names[i]);
     ctx.error("expected one of " + expected + " (or its number), not " + j.dump());
 }
 
 } // namespace detail
 
-#define TROMO_UI_NAMED_ENUM(E, ...)                                                                            \
-    template <>                                                                                                \
-    struct FieldCodec<E> {                                                                                     \
-        static void read(const nlohmann::json& j, E& out, LoadContext& ctx) {                                  \
-            static constexpr const char* names[] = {__VA_ARGS__};                                              \
-            detail::readNamedEnum(j, out, ctx, names);                                                         \
-        }                                                                                                      \
+#define TROMO_UI_NAMED_ENUM(E, ...)                                                                          \
+    template <> struct FieldCodec<E> {                                                                       \
+        static void read(const nlohmann::json& j, E& out, LoadContext& ctx) {                                \
+            static constexpr const char* names[] = {__VA_ARGS__};                                            \
+            detail::readNamedEnum(j, out, ctx, names);                                                       \
+        }                                                                                                    \
     };
 
 TROMO_UI_NAMED_ENUM(Image::Type, "Simple", "Sliced", "Filled")

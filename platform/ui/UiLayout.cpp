@@ -1,7 +1,5 @@
 #include "platform/ui/UiLayout.h"
 
-#include <algorithm>
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -9,6 +7,8 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectMask2D.h"
+
+#include <algorithm>
 
 namespace tromo::platform {
 namespace {
@@ -34,8 +34,10 @@ const Canvas* enabledCanvasOn(const GameObject& o) {
 // graphic.
 bool clipsChildren(const GameObject& o) {
     for (auto& c : o.components()) {
-        if (!c->enabled()) continue;
-        if (dynamic_cast<const Mask*>(c.get()) || dynamic_cast<const RectMask2D*>(c.get())) return true;
+        if (!c->enabled())
+            continue;
+        if (dynamic_cast<const Mask*>(c.get()) || dynamic_cast<const RectMask2D*>(c.get()))
+            return true;
     }
     return false;
 }
@@ -56,15 +58,20 @@ struct Walk {
         const bool hidden = hidesOwnGraphic(o);
         for (auto& c : o.components()) {
             auto* graphic = dynamic_cast<Graphic*>(c.get());
-            if (!graphic || !graphic->enabled()) continue;
+            if (!graphic || !graphic->enabled())
+                continue;
             out.push_back({graphic, root, rect, clip, effect.alpha, effect.blocksRaycasts, !hidden});
         }
-        if (clipsChildren(o)) clip = clip ? intersectRects(*clip, rect) : rect;
+        if (clipsChildren(o))
+            clip = clip ? intersectRects(*clip, rect) : rect;
         for (auto& child : o.children()) {
-            if (!child->activeInHierarchy()) continue;
+            if (!child->activeInHierarchy())
+                continue;
             const RectTransform* childRect = child->rectTransform();
-            if (!childRect) continue;
-            if (const Canvas* nested = enabledCanvasOn(*child); nested && nested->overrideSorting) continue;
+            if (!childRect)
+                continue;
+            if (const Canvas* nested = enabledCanvasOn(*child); nested && nested->overrideSorting)
+                continue;
             visit(*child, childFrame(frame, *childRect), effect, clip);
         }
     }
@@ -74,7 +81,8 @@ struct Walk {
 std::optional<Rect> clipAbove(const GameObject& o) {
     std::optional<Rect> clip;
     for (const GameObject* p = o.parent(); p; p = p->parent()) {
-        if (!clipsChildren(*p) || !p->rectTransform()) continue;
+        if (!clipsChildren(*p) || !p->rectTransform())
+            continue;
         const Rect r = screenRect(*p->rectTransform());
         clip = clip ? intersectRects(*clip, r) : r;
     }
@@ -97,7 +105,8 @@ UiFrame canvasFrame(const Canvas& rootCanvas) {
     const float factor = rootCanvas.scaleFactor();
     const auto& screen = Engine::current().screen();
     UiFrame frame;
-    frame.rect = {0, 0, static_cast<float>(screen.width) / factor, static_cast<float>(screen.height) / factor};
+    frame.rect = {0, 0, static_cast<float>(screen.width) / factor,
+                  static_cast<float>(screen.height) / factor};
     frame.scale = {factor, factor};
     return frame;
 }
@@ -118,9 +127,13 @@ UiFrame uiFrame(const RectTransform& rect) {
     std::vector<const GameObject*> chain;
     const Canvas* root = nullptr;
     std::size_t rootIndex = 0;
-    for (const GameObject* o = &rect.gameObject(); o && o->rectTransform(); o = o->parent()) {
+    // A canvas counts even on an object without a RectTransform (scene data that gave it no "rect").
+    for (const GameObject* o = &rect.gameObject(); o; o = o->parent()) {
+        const Canvas* c = enabledCanvasOn(*o);
+        if (!o->rectTransform() && !c)
+            break;
         chain.push_back(o);
-        if (const Canvas* c = enabledCanvasOn(*o)) {
+        if (c) {
             root = c;
             rootIndex = chain.size() - 1;
         }
@@ -136,12 +149,15 @@ UiFrame uiFrame(const RectTransform& rect) {
     }
     while (next > 0) {
         --next;
-        frame = childFrame(frame, *chain[next]->rectTransform());
+        if (const RectTransform* r = chain[next]->rectTransform())
+            frame = childFrame(frame, *r);
     }
     return frame;
 }
 
-Rect screenRect(const RectTransform& rect) { return uiFrame(rect).screenRect(); }
+Rect screenRect(const RectTransform& rect) {
+    return uiFrame(rect).screenRect();
+}
 
 Vector2 screenToLocal(const RectTransform& rect, Vector2 screenPoint) {
     const UiFrame frame = uiFrame(rect);
@@ -153,14 +169,16 @@ Vector2 screenToLocal(const RectTransform& rect, Vector2 screenPoint) {
 Rect intersectRects(Rect a, Rect b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-    if (x1 < x0 || y1 < y0) return {a.x, a.y, 0, 0};
+    if (x1 < x0 || y1 < y0)
+        return {a.x, a.y, 0, 0};
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
 std::vector<UiDrawItem> collectUiDrawList() {
     std::vector<Canvas*> roots;
     for (Canvas* canvas : Engine::current().FindObjectsOfType<Canvas>()) {
-        if (canvas->isSortingRoot()) roots.push_back(canvas);
+        if (canvas->isSortingRoot())
+            roots.push_back(canvas);
     }
     // Creation order already holds for equal orders; a stable sort keeps it.
     std::stable_sort(roots.begin(), roots.end(),
@@ -174,11 +192,13 @@ std::vector<UiDrawItem> collectUiDrawList() {
         if (canvas->isRootCanvas()) {
             frame = canvasFrame(*canvas);
         } else {
-            if (!rect) continue;
+            if (!rect)
+                continue;
             frame = uiFrame(*rect);
             clip = clipAbove(o);
         }
-        const CanvasGroup::Effect above = o.parent() ? CanvasGroup::effectOn(*o.parent()) : CanvasGroup::Effect{};
+        const CanvasGroup::Effect above =
+            o.parent() ? CanvasGroup::effectOn(*o.parent()) : CanvasGroup::Effect{};
         Walk{items, canvas}.visit(o, frame, above, clip);
     }
     return items;

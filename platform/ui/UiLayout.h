@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
-#include <vector>
-
 #include "platform/engine/Math.h"
 #include "platform/engine/RectTransform.h"
+
+#include <optional>
+#include <vector>
 
 namespace tromo::platform {
 
@@ -16,7 +16,7 @@ class Graphic;
 // computed on demand from the parent chain, so nothing goes stale when a layout changes.
 struct UiFrame {
     Rect rect;
-    Vector2 origin{};     // screen = origin + point * scale
+    Vector2 origin{}; // screen = origin + point * scale
     Vector2 scale{1, 1};
 
     Vector2 toScreen(Vector2 point) const { return origin + point * scale; }
@@ -49,7 +49,7 @@ struct UiDrawItem {
     std::optional<Rect> clip; // screen pixels, from masks above
     float groupAlpha = 1;     // the canvas groups' alphas multiplied
     bool blocksRaycasts = true;
-    bool visible = true;      // false for the graphic of a mask that hides it
+    bool visible = true; // false for the graphic of a mask that hides it
 };
 
 // Every active, enabled graphic under an active canvas, in draw order: sorting roots by sortingOrder

@@ -25,13 +25,11 @@ namespace tromo::platform {
 // Each type lists its own fields and those it inherits, as the registry reads only what is listed.
 namespace {
 
-template <class T>
-void bindGraphic(TypeBuilder<T>& b) {
+template <class T> void bindGraphic(TypeBuilder<T>& b) {
     b.field("color", &T::color).field("raycastTarget", &T::raycastTarget);
 }
 
-template <class T>
-void bindSelectable(TypeBuilder<T>& b) {
+template <class T> void bindSelectable(TypeBuilder<T>& b) {
     b.field("interactable", &T::interactable)
         .field("targetGraphic", &T::targetGraphic)
         .field("transition", &T::transition)
@@ -42,9 +40,13 @@ void bindSelectable(TypeBuilder<T>& b) {
 
 } // namespace
 
-void Canvas::bind(TypeBuilder<Canvas>& b) { b.FIELD(sortingOrder).FIELD(overrideSorting); }
+void Canvas::bind(TypeBuilder<Canvas>& b) {
+    b.FIELD(sortingOrder).FIELD(overrideSorting);
+}
 
-void CanvasScaler::bind(TypeBuilder<CanvasScaler>& b) { b.FIELD(referenceResolution).FIELD(matchWidthOrHeight); }
+void CanvasScaler::bind(TypeBuilder<CanvasScaler>& b) {
+    b.FIELD(referenceResolution).FIELD(matchWidthOrHeight);
+}
 
 void CanvasGroup::bind(TypeBuilder<CanvasGroup>& b) {
     b.FIELD(alpha).FIELD(interactable).FIELD(blocksRaycasts).FIELD(ignoreParentGroups);
@@ -52,22 +54,32 @@ void CanvasGroup::bind(TypeBuilder<CanvasGroup>& b) {
 
 void GraphicRaycaster::bind(TypeBuilder<GraphicRaycaster>&) {}
 
-void Mask::bind(TypeBuilder<Mask>& b) { b.FIELD(showMaskGraphic); }
+void Mask::bind(TypeBuilder<Mask>& b) {
+    b.FIELD(showMaskGraphic);
+}
 
 void RectMask2D::bind(TypeBuilder<RectMask2D>&) {}
 
 void Image::bind(TypeBuilder<Image>& b) {
     bindGraphic(b);
     // "type" names the component in data, so the image's own type goes by another name there.
-    b.FIELD(sprite).field("imageType", &Image::type).FIELD(fillAmount).FIELD(fillMethod).FIELD(fillOrigin).FIELD(fillClockwise);
+    b.FIELD(sprite)
+        .field("imageType", &Image::type)
+        .FIELD(fillAmount)
+        .FIELD(fillMethod)
+        .FIELD(fillOrigin)
+        .FIELD(fillClockwise);
     b.FIELD(preserveAspect);
 }
 
-void RawImage::bind(TypeBuilder<RawImage>& b) { bindGraphic(b); }
+void RawImage::bind(TypeBuilder<RawImage>& b) {
+    bindGraphic(b);
+}
 
 void Text::bind(TypeBuilder<Text>& b) {
     bindGraphic(b);
-    b.FIELD(text).FIELD(font).FIELD(fontSize).FIELD(fontStyle).FIELD(alignment).FIELD(richText).FIELD(lineSpacing);
+    b.FIELD(text).FIELD(font).FIELD(fontSize).FIELD(fontStyle).FIELD(alignment).FIELD(richText).FIELD(
+        lineSpacing);
 }
 
 void Button::bind(TypeBuilder<Button>& b) {
@@ -80,7 +92,9 @@ void Toggle::bind(TypeBuilder<Toggle>& b) {
     b.FIELD(isOn).FIELD(group).FIELD(graphic).FIELD(onValueChanged);
 }
 
-void ToggleGroup::bind(TypeBuilder<ToggleGroup>& b) { b.FIELD(allowSwitchOff); }
+void ToggleGroup::bind(TypeBuilder<ToggleGroup>& b) {
+    b.FIELD(allowSwitchOff);
+}
 
 void Slider::bind(TypeBuilder<Slider>& b) {
     bindSelectable(b);
@@ -100,9 +114,13 @@ void ScrollRect::bind(TypeBuilder<ScrollRect>& b) {
     b.FIELD(scrollSensitivity).FIELD(onValueChanged).METHOD(StopMovement);
 }
 
-void AspectRatioFitter::bind(TypeBuilder<AspectRatioFitter>& b) { b.FIELD(aspectMode).FIELD(aspectRatio); }
+void AspectRatioFitter::bind(TypeBuilder<AspectRatioFitter>& b) {
+    b.FIELD(aspectMode).FIELD(aspectRatio);
+}
 
-void EventSystem::bind(TypeBuilder<EventSystem>& b) { b.FIELD(dragThreshold); }
+void EventSystem::bind(TypeBuilder<EventSystem>& b) {
+    b.FIELD(dragThreshold);
+}
 
 void registerUiTypes() {
     auto& registry = TypeRegistry::instance();

@@ -2,27 +2,15 @@
 
 #include "app/IntroManager.h"
 #include "app/SceneMgr.h"
-#include "data/PlayerPrefConstants.h"
-#include "platform/store/Preferences.h"
-#include "tests/support/TestApp.h"
+#include "tests/app/ShellFixture.h"
 
 using namespace tromo;
 using namespace tromo::platform;
-using tromo::testing::TestApp;
 
 namespace {
 
-// An app that has finished start-up and shows "Login".
-struct SceneFlow : ::testing::Test {
-    SceneFlow() {
-        TestApp::Options options;
-        options.launch = false;
-        app = std::make_unique<TestApp>(options);
-        app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
-        app->host().launch();
-        EXPECT_TRUE(app->runUntilScene("Login"));
-        popped = mgr().OnPopScreen.subscribe([this](const std::string& name) { pops.push_back(name); });
-    }
+struct SceneFlow : tromo::testing::ShellFixture {
+    SceneFlow() { popped = mgr().OnPopScreen.subscribe([this](const std::string& name) { pops.push_back(name); }); }
     SceneMgr& mgr() { return *SceneMgr::instance; }
     // A scene that finishes loading without going through the catalogue.
     Scene& finishScene(const std::string& name, LoadSceneMode mode) {
@@ -33,7 +21,6 @@ struct SceneFlow : ::testing::Test {
         return scene;
     }
 
-    std::unique_ptr<TestApp> app;
     std::vector<std::string> pops;
     Subscription popped;
 };

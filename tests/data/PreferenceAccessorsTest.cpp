@@ -1,6 +1,7 @@
 #include "data/PreferenceAccessors.h"
 
 #include "TestSupport.h"
+#include "platform/store/MemoryPreferences.h"
 #include "data/PlayerPrefConstants.h"
 #include "data/Tile.h"
 #include "platform/engine/Services.h"
@@ -11,7 +12,6 @@
 namespace tromo::Utils {
 namespace {
 
-using testing::FakePreferences;
 using testing::LogCapture;
 
 constexpr std::string_view OUTFITS = PlayerPrefConstants::FIND_THE_GOLD_OUTFITS;
@@ -27,7 +27,7 @@ class PreferenceAccessors : public ::testing::Test {
 
     nlohmann::json storedOutfits() const { return nlohmann::json::parse(prefs.getString(OUTFITS, "")); }
 
-    FakePreferences prefs;
+    platform::MemoryPreferences prefs;
     platform::ScopedServices services{{.preferences = &prefs}};
 };
 

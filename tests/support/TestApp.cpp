@@ -35,7 +35,7 @@ TestApp::TestApp(Options options) {
         log_.push_back(prefix + std::string(line));
     });
     AppOptions appOptions;
-    appOptions.contentDir = TROMO_CONTENT_DIR;
+    appOptions.contentDir = options.contentDir.empty() ? std::filesystem::path(TROMO_CONTENT_DIR) : options.contentDir;
     appOptions.dataDir = dataDir_;
     host_ = std::make_unique<AppHost>(appOptions, [this] {
         auto device = std::make_unique<HeadlessDevice>();

@@ -22,6 +22,8 @@ public:
         std::filesystem::path dataDir;
         // Open the start-up scene at once, as the app does at launch.
         bool launch = true;
+        // The content pack; empty is the project's own.
+        std::filesystem::path contentDir;
     };
 
     TestApp();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/engine/Engine.h"
+
+namespace tromo {
+
+// Long-lived managers take their static slot when they wake and keep their object across scene
+// changes. The slot is a Ref, so it reads as empty once the manager is gone.
+template <class T>
+void claimManagerInstance(platform::Ref<T>& slot, T& self) {
+    slot = &self;
+    platform::Engine::current().DontDestroyOnLoad(self.gameObject());
+}
+
+} // namespace tromo
