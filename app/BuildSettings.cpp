@@ -42,6 +42,11 @@ std::optional<BuildSettings> BuildSettings::load(const std::filesystem::path& fi
     read("makerWebsite", settings.makerWebsite);
     read("companionWebsite", settings.companionWebsite);
     read("supportEmail", settings.supportEmail);
+    read("contentHost", settings.contentHost);
+    read("userPoolEndpoint", settings.userPoolEndpoint);
+    read("userPoolRegion", settings.userPoolRegion);
+    read("userPoolId", settings.userPoolId);
+    read("userPoolClientId", settings.userPoolClientId);
     return settings;
 }
 

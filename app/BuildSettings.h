@@ -13,6 +13,13 @@ struct BuildSettings {
     std::string makerWebsite = "https://tesselon.example/";
     std::string companionWebsite = "https://stadium.tesselon.example/";
     std::string supportEmail = "support@tesselon.example";
+    // Where remote content bundles and the catalogue are fetched from.
+    std::string contentHost = "http://127.0.0.1:8640/content/";
+    // The user pool: its endpoint (the hosted service, or the stand-in), region, pool and app client.
+    std::string userPoolEndpoint = "http://127.0.0.1:8640/userpool/";
+    std::string userPoolRegion = "us-east-1";
+    std::string userPoolId = "us-east-1_TromoDev";
+    std::string userPoolClientId = "tromo-dev-client";
 
     // Reads a JSON settings file; members it does not name keep their defaults. None (logged) when the
     // file cannot be read or is not a JSON object.

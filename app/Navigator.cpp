@@ -1,5 +1,7 @@
 #include "app/Navigator.h"
 
+#include <algorithm>
+
 #include "app/NavigatorButton.h"
 #include "app/Utils.h"
 #include "platform/engine/Fields.h"
@@ -13,9 +15,13 @@ void Navigator::bind(TypeBuilder<Navigator>& b) { b.FIELD(buttons).METHOD(OpenSh
 
 void Navigator::Start() {
     buttonSubscriptions_.clear();
+    std::vector<NavigatorButton*> subscribed;
     for (auto& button : buttons) {
-        if (NavigatorButton* b = button.get())
-            buttonSubscriptions_.push_back(b->OnActivated.subscribe([this](NavigatorButton& btn) { NavItemActivated(btn); }));
+        NavigatorButton* b = button.get();
+        // A button listed twice still reports once.
+        if (!b || std::find(subscribed.begin(), subscribed.end(), b) != subscribed.end()) continue;
+        subscribed.push_back(b);
+        buttonSubscriptions_.push_back(b->OnActivated.subscribe([this](NavigatorButton& btn) { NavItemActivated(btn); }));
     }
 }
 

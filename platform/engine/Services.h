@@ -6,6 +6,7 @@ class Preferences;
 class SecureStore;
 class Device;
 class ContentCatalogue;
+class HttpClient;
 
 // The platform services of the running app. The front end (desktop, headless, a test) owns the
 // implementations and installs them for the length of a run; app code reaches them through services().
@@ -14,6 +15,7 @@ struct Services {
     SecureStore* secureStore = nullptr;
     Device* device = nullptr;
     ContentCatalogue* content = nullptr;
+    HttpClient* http = nullptr;
 };
 
 Services& services();

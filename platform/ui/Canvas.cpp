@@ -1,18 +1,40 @@
 #include "platform/ui/Canvas.h"
 
-#include "platform/engine/Engine.h"
 #include "platform/ui/CanvasScaler.h"
 
 #include <algorithm>
 
 namespace tromo::platform {
 
+namespace {
+
+// Construction and destruction keep it exact: the engine may drop objects without their hooks, never
+// without their destructors.
+std::vector<Canvas*>& canvases() {
+    static std::vector<Canvas*> list;
+    return list;
+}
+
+} // namespace
+
+Canvas::Canvas() {
+    canvases().push_back(this);
+}
+
+Canvas::~Canvas() {
+    std::erase(canvases(), this);
+}
+
+const std::vector<Canvas*>& Canvas::all() {
+    return canvases();
+}
+
 int Canvas::MaxSortingOrder() {
-    const auto canvases = Engine::current().FindObjectsOfType<Canvas>(true);
-    if (canvases.empty())
+    const auto& list = canvases();
+    if (list.empty())
         return 0;
-    int highest = canvases.front()->sortingOrder;
-    for (const Canvas* c : canvases)
+    int highest = list.front()->sortingOrder;
+    for (const Canvas* c : list)
         highest = std::max(highest, c->sortingOrder);
     return highest;
 }

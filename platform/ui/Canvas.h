@@ -3,6 +3,8 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/TypeRegistry.h"
 
+#include <vector>
+
 namespace tromo::platform {
 
 // The root of a tree of UI objects, drawn over the screen (overlay). A canvas with no canvas above it
@@ -14,6 +16,13 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;
     bool overrideSorting = false;
+
+    Canvas();
+    ~Canvas() override;
+
+    // Every canvas that exists, active or not, in creation order. Kept by the canvases themselves, so
+    // that drawing and raycasting need not search all components for them.
+    static const std::vector<Canvas*>& all();
 
     // The largest sortingOrder among all canvases, active or not; 0 when there are none. Popups use it
     // to come out on top of everything.

@@ -6,16 +6,20 @@
 
 namespace tromo::platform {
 
+CanvasGroup::Effect CanvasGroup::applyTo(Effect inherited) const {
+    if (ignoreParentGroups)
+        inherited = {};
+    inherited.alpha *= alpha;
+    inherited.interactable = inherited.interactable && interactable;
+    inherited.blocksRaycasts = inherited.blocksRaycasts && blocksRaycasts;
+    return inherited;
+}
+
 CanvasGroup::Effect CanvasGroup::applyOwn(const GameObject& object, Effect inherited) {
     for (auto& c : object.components()) {
         const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-        if (!group || !group->enabled())
-            continue;
-        if (group->ignoreParentGroups)
-            inherited = {};
-        inherited.alpha *= group->alpha;
-        inherited.interactable = inherited.interactable && group->interactable;
-        inherited.blocksRaycasts = inherited.blocksRaycasts && group->blocksRaycasts;
+        if (group && group->enabled())
+            inherited = group->applyTo(inherited);
     }
     return inherited;
 }

@@ -24,6 +24,8 @@ public:
     static Effect effectOn(const GameObject& object);
     // The effect below `object`, given the effect of everything above it.
     static Effect applyOwn(const GameObject& object, Effect inherited);
+    // The effect below this group, given the effect above it.
+    Effect applyTo(Effect inherited) const;
 };
 
 } // namespace tromo::platform

@@ -9,6 +9,9 @@
 #include "platform/ui/RectMask2D.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace tromo::platform {
 namespace {
@@ -30,49 +33,93 @@ const Canvas* enabledCanvasOn(const GameObject& o) {
     return canvas && canvas->enabled() ? canvas : nullptr;
 }
 
-// What a Mask or RectMask2D on the object does to its children's clipping, and whether it hides its own
-// graphic.
+enum Role : unsigned { kGraphic = 1, kGroup = 2, kMask = 4, kRectMask = 8, kCanvas = 16 };
+
+// What a component is to the canvases. That depends only on its dynamic type, so each type is asked once:
+// the walk over thousands of objects then costs no chain of dynamic_casts per component.
+unsigned rolesOf(const Component& c) {
+    // A small direct-mapped table in front of the map: a screen has only a few dozen component types.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        unsigned roles = 0;
+    };
+    static Slot recent[64];
+    static std::unordered_map<const std::type_info*, unsigned> known;
+    const std::type_info* type = &typeid(c);
+    Slot& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+    if (slot.type == type)
+        return slot.roles;
+    unsigned roles = 0;
+    if (auto it = known.find(type); it != known.end()) {
+        roles = it->second;
+    } else {
+        if (dynamic_cast<const Graphic*>(&c))
+            roles |= kGraphic;
+        if (dynamic_cast<const CanvasGroup*>(&c))
+            roles |= kGroup;
+        if (dynamic_cast<const Mask*>(&c))
+            roles |= kMask;
+        if (dynamic_cast<const RectMask2D*>(&c))
+            roles |= kRectMask;
+        if (dynamic_cast<const Canvas*>(&c))
+            roles |= kCanvas;
+        known.emplace(type, roles);
+    }
+    slot = {type, roles};
+    return roles;
+}
+
 bool clipsChildren(const GameObject& o) {
     for (auto& c : o.components()) {
-        if (!c->enabled())
-            continue;
-        if (dynamic_cast<const Mask*>(c.get()) || dynamic_cast<const RectMask2D*>(c.get()))
+        if ((rolesOf(*c) & (kMask | kRectMask)) && c->enabled())
             return true;
     }
     return false;
-}
-
-bool hidesOwnGraphic(const GameObject& o) {
-    const Mask* mask = o.GetComponent<Mask>();
-    return mask && mask->enabled() && !mask->showMaskGraphic;
 }
 
 struct Walk {
     std::vector<UiDrawItem>& out;
     Canvas* root;
 
-    void visit(const GameObject& o, const UiFrame& frame, CanvasGroup::Effect inherited,
-               std::optional<Rect> clip) {
-        const CanvasGroup::Effect effect = CanvasGroup::applyOwn(o, inherited);
-        const Rect rect = frame.screenRect();
-        const bool hidden = hidesOwnGraphic(o);
+    void visit(const GameObject& o, const UiFrame& frame, CanvasGroup::Effect effect,
+               std::optional<Rect> clip, bool sortingRoot) {
+        bool clips = false, hidden = false;
+        const std::size_t first = out.size();
         for (auto& c : o.components()) {
-            auto* graphic = dynamic_cast<Graphic*>(c.get());
-            if (!graphic || !graphic->enabled())
+            const unsigned roles = rolesOf(*c);
+            if (roles == 0 || !c->enabled())
                 continue;
-            out.push_back({graphic, root, rect, clip, effect.alpha, effect.blocksRaycasts, !hidden});
+            // A nested canvas with its own sorting is drawn as a root of its own.
+            if ((roles & kCanvas) && !sortingRoot && static_cast<const Canvas&>(*c).overrideSorting) {
+                out.resize(first);
+                return;
+            }
+            if (roles & kGraphic)
+                out.push_back({static_cast<Graphic*>(c.get()), root});
+            if (roles & kGroup)
+                effect = static_cast<const CanvasGroup&>(*c).applyTo(effect);
+            if (roles & (kMask | kRectMask))
+                clips = true;
+            if ((roles & kMask) && !static_cast<const Mask&>(*c).showMaskGraphic)
+                hidden = true;
         }
-        if (clipsChildren(o))
+        const Rect rect = frame.screenRect();
+        // The object's groups and masks apply to its graphics whatever the order of its components.
+        for (std::size_t i = first; i < out.size(); ++i) {
+            UiDrawItem& item = out[i];
+            item.rect = rect;
+            item.clip = clip;
+            item.groupAlpha = effect.alpha;
+            item.blocksRaycasts = effect.blocksRaycasts;
+            item.visible = !hidden;
+        }
+        if (clips)
             clip = clip ? intersectRects(*clip, rect) : rect;
         for (auto& child : o.children()) {
             if (!child->activeInHierarchy())
                 continue;
-            const RectTransform* childRect = child->rectTransform();
-            if (!childRect)
-                continue;
-            if (const Canvas* nested = enabledCanvasOn(*child); nested && nested->overrideSorting)
-                continue;
-            visit(*child, childFrame(frame, *childRect), effect, clip);
+            if (const RectTransform* childRect = child->rectTransform())
+                visit(*child, childFrame(frame, *childRect), effect, clip, false);
         }
     }
 };
@@ -176,8 +223,8 @@ Rect intersectRects(Rect a, Rect b) {
 
 std::vector<UiDrawItem> collectUiDrawList() {
     std::vector<Canvas*> roots;
-    for (Canvas* canvas : Engine::current().FindObjectsOfType<Canvas>()) {
-        if (canvas->isSortingRoot())
+    for (Canvas* canvas : Canvas::all()) {
+        if (canvas->isActiveAndEnabled() && canvas->isSortingRoot())
             roots.push_back(canvas);
     }
     // Creation order already holds for equal orders; a stable sort keeps it.
@@ -199,7 +246,7 @@ std::vector<UiDrawItem> collectUiDrawList() {
         }
         const CanvasGroup::Effect above =
             o.parent() ? CanvasGroup::effectOn(*o.parent()) : CanvasGroup::Effect{};
-        Walk{items, canvas}.visit(o, frame, above, clip);
+        Walk{items, canvas}.visit(o, frame, above, clip, true);
     }
     return items;
 }

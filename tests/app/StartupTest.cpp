@@ -3,12 +3,15 @@
 #include "app/IntroManager.h"
 #include "app/SceneMgr.h"
 #include "app/Utils.h"
+#include "platform/render/VideoPlayer.h"
+#include "platform/ui/RawImage.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
 #include "tests/support/TestApp.h"
 
 using namespace tromo;
+using namespace tromo::platform;
 using tromo::testing::TestApp;
 
 namespace {
@@ -104,4 +107,26 @@ TEST(Startup, TheBackKeyDoesNothingDuringStartUpOrTheIntro) {
     app.step(5);
     EXPECT_EQ(app.activeSceneName(), "Intro");
     EXPECT_FALSE(tromo::Utils::hasPopup());
+}
+
+TEST(Startup, TheIntroPausesWithTheAppAndPlaysOnWhenItResumes) {
+    TestApp app;
+    ASSERT_TRUE(app.runUntil([&] {
+        IntroManager* intro = app.find<IntroManager>();
+        return intro && intro->videoPlayer && intro->videoPlayer->isPlaying();
+    }));
+    IntroManager& intro = *app.find<IntroManager>();
+    VideoPlayer& player = *intro.videoPlayer;
+    app.engine().setApplicationPaused(true);
+    const long frame = player.frame();
+    app.advance(2);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.frame(), frame);
+    intro.isEnd = true;
+    app.engine().setApplicationPaused(false);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_FALSE(intro.isEnd);
+    app.advance(1);
+    EXPECT_GT(player.frame(), frame);
+    EXPECT_EQ(intro.videoCanvas->color, Color::white());
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Operation.h"
+
+namespace tromo::platform {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    double timeoutSeconds = 30;
+};
+
+// How a request ended: an answer with a status below 400; no answer at all (unreachable host, name not
+// resolved, time-out); or anything else (an error status, a broken reply).
+enum class HttpOutcome { Success, ConnectionError, Other };
+
+struct HttpResponse {
+    HttpOutcome outcome = HttpOutcome::Other;
+    long status = 0;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // What went wrong, for the log; empty on success. Never holds request headers.
+    std::string error;
+};
+
+// Sends requests and completes their operations on the main thread, in a later frame.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual Operation<HttpResponse> send(HttpRequest request) = 0;
+};
+
+} // namespace tromo::platform
