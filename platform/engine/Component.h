@@ -61,7 +61,6 @@ private:
     bool started_ = false;
     bool enableNotified_ = false;
     bool destroyRequested_ = false;
-    bool wantsUpdate_ = true;
     int liveIndex_ = -1;
 };
 
