@@ -1,11 +1,18 @@
 #include "account/AuthenticationManager.h"
 
+#include "app/BuildSettings.h"
 #include "app/ManagerInstance.h"
+#include "app/MessagePopup.h"
+#include "app/SceneMgr.h"
+#include "app/WaitingPopup.h"
+#include "data/Endpoints.h"
+#include "data/Messages.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "platform/net/HttpClient.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
 
@@ -13,44 +20,461 @@ namespace tromo {
 
 using namespace platform;
 
+namespace {
+
+constexpr const char* kLoggingIn = "Logging in...";
+constexpr const char* kSigningUp = "Signing up...";
+constexpr const char* kConfirming = "Confirming...";
+constexpr const char* kWaiting = "Waiting...";
+constexpr const char* kSending = "Sending...";
+constexpr const char* kSigningOut = "Signing out...";
+constexpr const char* kTryAgain = "\nPlease try again.";
+constexpr const char* kDeletedEmail = "That email is deleted.\nPlease try another email or contact ";
+// What a stored session is taken to be worth until the service says otherwise.
+constexpr std::chrono::seconds kStoredSessionValidity = std::chrono::hours(24 * 30);
+
+std::string readSecure(std::string_view key) {
+    SecureStore* store = services().secureStore;
+    return store ? store->get(key) : std::string();
+}
+
+std::string readPreference(std::string_view key) {
+    Preferences* prefs = services().preferences;
+    return prefs ? prefs->getString(key, "") : std::string();
+}
+
+void writePreference(std::string_view key, std::string_view value) {
+    if (Preferences* prefs = services().preferences)
+        prefs->setString(key, value);
+    else
+        Log::warning("No preferences store: " + std::string(key) + " not written");
+}
+
+void showSorry(std::string message) {
+    MessagePopup::Create(std::string(POPUPTITLE::SORRY), std::move(message), {});
+}
+
+// A refusal by the service or a network failure is part of life; anything else is a fault.
+void logFailure(const std::string& flow, const UserPoolError& error) {
+    const std::string line = flow + " failed: " + error.describe();
+    if (error.kind == UserPoolError::Kind::Service || error.kind == UserPoolError::Kind::Connection)
+        Log::warning(line);
+    else
+        Log::error(line);
+}
+
+// The user name that the roster API's "newuser" reply carries: the body without its double quotes. The
+// blanks and line breaks around it are no part of a name either.
+std::string userNameFromReply(std::string body) {
+    std::erase(body, '"');
+    const auto first = body.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = body.find_last_not_of(" \t\r\n");
+    return body.substr(first, last - first + 1);
+}
+
+} // namespace
+
 Ref<AuthenticationManager> AuthenticationManager::Instance;
 
 void AuthenticationManager::bind(TypeBuilder<AuthenticationManager>&) {}
 
-void AuthenticationManager::Awake() { claimManagerInstance(Instance, *this); }
+void AuthenticationManager::Awake() {
+    claimManagerInstance(Instance, *this);
+}
+
+void AuthenticationManager::Start() {
+    userPool();
+}
+
+HttpClient* AuthenticationManager::client() {
+    return services().http;
+}
+
+UserPoolClient& AuthenticationManager::userPool() {
+    if (!provider) {
+        const BuildSettings& settings = BuildSettings::current();
+        UserPoolSettings pool;
+        pool.endpoint = settings.userPoolEndpoint;
+        pool.region = settings.userPoolRegion.empty() ? std::string(Region) : settings.userPoolRegion;
+        pool.poolId = settings.userPoolId;
+        pool.clientId = settings.userPoolClientId;
+        // No HTTP client is bound here: each request takes the platform's as it is then.
+        provider = std::make_unique<UserPoolClient>(std::move(pool));
+    }
+    return *provider;
+}
 
 void AuthenticationManager::setAuthStatus(AUTHENTICATION_STATUS status) {
+    WaitingPopup::close();
+    if (status == AUTHENTICATION_STATUS::NONE) {
+        clearPlayerPrefs();
+        // NOTE: the session object goes with the stored tokens, so that no flow can use a signed-out
+        // session; the preferred name stays, as before.
+        user.reset();
+    }
     previousAuthStatus = authStatus_;
     authStatus_ = status;
-    if (status == AUTHENTICATION_STATUS::NONE) clearStoredAccount();
     onAuthStatusChanged.invoke(status);
 }
 
-void AuthenticationManager::clearStoredAccount() {
+std::string AuthenticationManager::IdToken() {
+    return readSecure(PlayerPrefConstants::USER_ID_TOKEN);
+}
+std::string AuthenticationManager::AccessToken() {
+    return readSecure(PlayerPrefConstants::USER_ACCESS_TOKEN);
+}
+std::string AuthenticationManager::RefreshToken() {
+    return readSecure(PlayerPrefConstants::USER_REFRESH_TOKEN);
+}
+std::string AuthenticationManager::API_Authorization() {
+    return IdToken();
+}
+std::string AuthenticationManager::Email() {
+    return readPreference(PlayerPrefConstants::USER_EMAIL);
+}
+std::string AuthenticationManager::UserId() {
+    return readPreference(PlayerPrefConstants::USER_ID);
+}
+std::string AuthenticationManager::UserName() {
+    return readPreference(PlayerPrefConstants::USER_NAME);
+}
+std::string AuthenticationManager::TromoID() {
+    return readPreference(PlayerPrefConstants::TROMO_ID);
+}
+
+void AuthenticationManager::SavePlayerPrefs(const UserPoolTokens& result) {
+    SecureStore* store = services().secureStore;
+    if (!store) {
+        Log::error("No secure store: the session is not kept");
+        return;
+    }
+    store->set(PlayerPrefConstants::USER_ID_TOKEN, result.IdToken);
+    store->set(PlayerPrefConstants::USER_REFRESH_TOKEN, result.RefreshToken);
+    store->set(PlayerPrefConstants::USER_ACCESS_TOKEN, result.AccessToken);
+}
+
+void AuthenticationManager::clearPlayerPrefs() {
     if (SecureStore* secure = services().secureStore) {
         for (auto key : {PlayerPrefConstants::USER_ID_TOKEN, PlayerPrefConstants::USER_REFRESH_TOKEN,
                          PlayerPrefConstants::USER_ACCESS_TOKEN})
             secure->remove(key);
     }
     if (Preferences* prefs = services().preferences) {
-        for (auto key : {PlayerPrefConstants::USER_EMAIL, PlayerPrefConstants::USER_ID, PlayerPrefConstants::TROMO_ID,
-                         PlayerPrefConstants::USER_NAME, PlayerPrefConstants::ROSTER_MANAGER_GET_ROSTER})
+        for (auto key : {PlayerPrefConstants::USER_EMAIL, PlayerPrefConstants::USER_ID,
+                         PlayerPrefConstants::TROMO_ID, PlayerPrefConstants::USER_NAME})
             prefs->deleteKey(key);
+        // NOTE: the roster cache, which RosterManager::ClearRosterCache is to delete; until the roster
+        // client has it, its one entry is deleted here.
+        prefs->deleteKey(PlayerPrefConstants::ROSTER_MANAGER_GET_ROSTER);
     }
 }
 
+UserPoolSession AuthenticationManager::sessionOf(const UserPoolTokens& tokens,
+                                                 std::chrono::seconds validity) {
+    const auto now = std::chrono::system_clock::now();
+    return {tokens, now, now + validity};
+}
+
+// ---- Flows ----
+
 void AuthenticationManager::RefreshSession() {
+    StartRoutine(refreshRoutine());
+}
+
+Routine AuthenticationManager::refreshRoutine() {
     setAuthStatus(AUTHENTICATION_STATUS::REFRESHING_TOKEN);
-    SecureStore* secure = services().secureStore;
-    const std::string refreshToken = secure ? secure->get(PlayerPrefConstants::USER_REFRESH_TOKEN) : std::string();
+    const std::string refreshToken = RefreshToken();
     if (refreshToken.empty()) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
-        return;
+        co_return;
     }
-    // FIXME: the user-pool client arrives with the account work; until then a stored session cannot be
-    // renewed, which ends like a refused refresh.
-    Log::warning("session refresh: no user-pool client in this build");
+    UserPoolUser refreshing;
+    refreshing.session = sessionOf({IdToken(), AccessToken(), refreshToken, 0, {}}, kStoredSessionValidity);
+    const auto refreshed = userPool().RefreshTokens(refreshToken);
+    co_await refreshed;
+    const UserPoolResult<UserPoolTokens>& result = refreshed.value();
+    if (!result.ok()) {
+        logFailure("session refresh", result.error());
+        setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        co_return;
+    }
+    const UserPoolTokens tokens = result.value();
+    const auto attributes = GetAttributes(tokens.AccessToken);
+    co_await attributes;
+    if (!attributes.succeeded()) {
+        Log::warning("session refresh failed: " + attributes.error());
+        setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        co_return;
+    }
+    SavePlayerPrefs(tokens);
+    refreshing.session = sessionOf(tokens, kStoredSessionValidity);
+    user = std::move(refreshing);
+    Log::info("session refreshed");
+    setAuthStatus(AUTHENTICATION_STATUS::AUTHENTICATED);
+}
+
+void AuthenticationManager::Login(std::string email, std::string password) {
+    StartRoutine(loginRoutine(std::move(email), std::move(password)));
+}
+
+void AuthenticationManager::loginFailed(const std::string& message, const std::string& logLine) {
+    Log::warning("Login failed: " + logLine);
+    setAuthStatus(AUTHENTICATION_STATUS::LOG_IN_FAILED);
+    std::string text = message + kTryAgain;
+    if (message.find("disable") != std::string::npos)
+        text = kDeletedEmail + BuildSettings::current().supportEmail;
+    showSorry(std::move(text));
+}
+
+Routine AuthenticationManager::loginRoutine(std::string email, std::string password) {
+    UserPoolUser signingIn{email, {}, {}};
+    setAuthStatus(AUTHENTICATION_STATUS::LOG_IN);
+    WaitingPopup::Create(kLoggingIn);
+    const auto signedIn = userPool().SignInWithSrp(email, password);
+    std::fill(password.begin(), password.end(), '\0');
+    co_await signedIn;
+    const UserPoolResult<SrpSignInResult>& result = signedIn.value();
+    if (!result.ok()) {
+        loginFailed(result.error().message, result.error().describe());
+        co_return;
+    }
+    const SrpSignInResult signIn = result.value();
+    const auto attributes = GetAttributes(signIn.tokens.AccessToken);
+    co_await attributes;
+    if (!attributes.succeeded()) {
+        loginFailed(attributes.error(), attributes.error());
+        co_return;
+    }
+    SavePlayerPrefs(signIn.tokens);
+    writePreference(PlayerPrefConstants::USER_NAME, signIn.userName);
+    signingIn.userName = signIn.userName;
+    signingIn.session = sessionOf(
+        signIn.tokens, std::chrono::seconds(signIn.tokens.ExpiresIn > 0 ? signIn.tokens.ExpiresIn : 3600));
+    user = std::move(signingIn);
+    Log::info("Logged in");
+    setAuthStatus(AUTHENTICATION_STATUS::AUTHENTICATED);
+}
+
+void AuthenticationManager::Signup(std::string email, std::string password) {
+    StartRoutine(signupRoutine(std::move(email), std::move(password)));
+}
+
+void AuthenticationManager::signupFailed(const UserPoolError& error) {
+    logFailure("Sign-up", error);
     setAuthStatus(AUTHENTICATION_STATUS::NONE);
+    std::string message = error.message;
+    if (error.type == "InvalidPasswordException") {
+        for (std::string_view requirement : PASSWORD_REQUIREMENTS) {
+            message += '\n';
+            message += requirement;
+        }
+    }
+    showSorry(std::move(message));
+}
+
+Routine AuthenticationManager::signupRoutine(std::string email, std::string password) {
+    currentEmail = email;
+    WaitingPopup::Create(kSigningUp);
+    std::string userName = UserName();
+    if (userName.empty()) {
+        HttpClient* http = client();
+        if (!http) {
+            signupFailed({UserPoolError::Kind::Client, "ClientError",
+                          std::string(API_MESSAGE::CONNECTION_ERROR), "no HTTP client for a new user name"});
+            co_return;
+        }
+        HttpRequest request;
+        request.method = "GET";
+        request.url = ENDPOINTS::url(ENDPOINTS::NEW_USER_NAME);
+        request.timeoutSeconds = ENDPOINTS::REQUEST_TIME_OUT;
+        Log::info("URL: " + request.url);
+        const auto fetched = http->send(std::move(request));
+        co_await fetched;
+        const bool answered = fetched.succeeded() && fetched.value().outcome == HttpOutcome::Success;
+        userName = answered ? userNameFromReply(fetched.value().body) : std::string();
+        if (userName.empty()) {
+            const bool unreachable =
+                !fetched.succeeded() || fetched.value().outcome == HttpOutcome::ConnectionError;
+            signupFailed({UserPoolError::Kind::Connection, "NewUserNameFailed",
+                          unreachable ? std::string(API_MESSAGE::CONNECTION_ERROR)
+                                      : std::string("A user name for the new account could not be made."),
+                          fetched.succeeded() ? "newuser: status " + std::to_string(fetched.value().status)
+                                              : "newuser: " + fetched.error()});
+            co_return;
+        }
+        writePreference(PlayerPrefConstants::USER_NAME, userName);
+    }
+    setAuthStatus(AUTHENTICATION_STATUS::SIGN_UP);
+    const auto signedUp = userPool().SignUp(userName, password, {{"email", email}});
+    std::fill(password.begin(), password.end(), '\0');
+    co_await signedUp;
+    if (!signedUp.value().ok()) {
+        signupFailed(signedUp.value().error());
+        co_return;
+    }
+    Log::info("Signed up " + userName);
+    setAuthStatus(AUTHENTICATION_STATUS::SIGN_UP_SUCCESSFUL);
+}
+
+void AuthenticationManager::ConfirmSignUp(std::string ConfirmationCode) {
+    StartRoutine(confirmSignUpRoutine(std::move(ConfirmationCode)));
+}
+
+Routine AuthenticationManager::confirmSignUpRoutine(std::string code) {
+    WaitingPopup::Create(kConfirming);
+    const auto confirmed = userPool().ConfirmSignUp(UserName(), code);
+    co_await confirmed;
+    if (!confirmed.value().ok()) {
+        logFailure("Sign-up confirmation", confirmed.value().error());
+        showSorry(confirmed.value().error().message);
+        WaitingPopup::close();
+        co_return;
+    }
+    setAuthStatus(AUTHENTICATION_STATUS::SIGN_UP_SUCCESSFUL);
+}
+
+void AuthenticationManager::ResendConfirmationCode() {
+    StartRoutine(resendRoutine());
+}
+
+Routine AuthenticationManager::resendRoutine() {
+    WaitingPopup::Create(kWaiting);
+    const auto resent = userPool().ResendConfirmationCode(UserName());
+    co_await resent;
+    if (!resent.value().ok()) {
+        logFailure("Resending the confirmation code", resent.value().error());
+        showSorry(resent.value().error().message);
+    }
+    WaitingPopup::close();
+}
+
+void AuthenticationManager::RequestForgotPassword(std::string email) {
+    StartRoutine(forgotPasswordRoutine(std::move(email)));
+}
+
+Routine AuthenticationManager::forgotPasswordRoutine(std::string email) {
+    currentEmail = email;
+    setAuthStatus(AUTHENTICATION_STATUS::FORGOT_PASSWORD);
+    WaitingPopup::Create(kSending);
+    const auto sent = userPool().ForgotPassword(email);
+    co_await sent;
+    if (!sent.value().ok()) {
+        setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        logFailure("Password reset request", sent.value().error());
+        showSorry(sent.value().error().message);
+        WaitingPopup::close();
+        co_return;
+    }
+    setAuthStatus(AUTHENTICATION_STATUS::FORGOT_PASSWORD_CONFIRM);
+}
+
+void AuthenticationManager::ConfirmPassword(std::string Username, std::string Password,
+                                            std::string ConfirmationCode) {
+    StartRoutine(
+        confirmPasswordRoutine(std::move(Username), std::move(Password), std::move(ConfirmationCode)));
+}
+
+Routine AuthenticationManager::confirmPasswordRoutine(std::string username, std::string password,
+                                                      std::string code) {
+    WaitingPopup::Create(kConfirming);
+    const auto confirmed = userPool().ConfirmForgotPassword(username, code, password);
+    std::fill(password.begin(), password.end(), '\0');
+    co_await confirmed;
+    if (!confirmed.value().ok()) {
+        logFailure("Password reset", confirmed.value().error());
+        showSorry(confirmed.value().error().message);
+        WaitingPopup::close();
+        co_return;
+    }
+    setAuthStatus(AUTHENTICATION_STATUS::FORGOT_PASSWORD_CONFIRM_SUCCESSFUL);
+}
+
+Operation<Done> AuthenticationManager::UpdatePerferredUsername(std::string pName) {
+    if (!isAuthenticated())
+        return Operation<Done>::succeeded(Done{});
+    Promise<Done> promise;
+    StartRoutine(updatePreferredRoutine(std::move(pName), promise));
+    return promise.operation();
+}
+
+Routine AuthenticationManager::updatePreferredRoutine(std::string name, Promise<Done> promise) {
+    const std::string access = user && user->session ? user->session->tokens.AccessToken : AccessToken();
+    const auto updated = userPool().UpdateUserAttributes(access, {{"preferred_username", name}});
+    co_await updated;
+    if (!updated.value().ok()) {
+        promise.reject(updated.value().error().message);
+        co_return;
+    }
+    const auto attributes = GetAttributes(AccessToken());
+    co_await attributes;
+    if (!attributes.succeeded()) {
+        promise.reject(attributes.error());
+        co_return;
+    }
+    promise.resolve(Done{});
+}
+
+void AuthenticationManager::SignOut() {
+    StartRoutine(signOutRoutine());
+}
+
+Routine AuthenticationManager::signOutRoutine() {
+    setAuthStatus(AUTHENTICATION_STATUS::SIGN_OUT);
+    WaitingPopup::Create(kSigningOut);
+    const std::string access = user && user->session ? user->session->tokens.AccessToken : AccessToken();
+    if (access.empty()) {
+        // NOTE: with no session there is nothing for the service to end; signing out is then local only.
+        SetAuthNone();
+        co_return;
+    }
+    const auto signedOut = userPool().GlobalSignOut(access);
+    co_await signedOut;
+    if (!signedOut.value().ok()) {
+        setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        logFailure("Sign-out", signedOut.value().error());
+        showSorry(signedOut.value().error().message);
+        co_return;
+    }
+    Log::info("Signed out");
+    SetAuthNone();
+}
+
+void AuthenticationManager::SetAuthNone() {
+    setAuthStatus(AUTHENTICATION_STATUS::NONE);
+    if (SceneMgr* scenes = SceneMgr::instance.get())
+        scenes->home();
+}
+
+Operation<Done> AuthenticationManager::GetAttributes(std::string accessToken) {
+    Promise<Done> promise;
+    StartRoutine(attributesRoutine(std::move(accessToken), promise));
+    return promise.operation();
+}
+
+Routine AuthenticationManager::attributesRoutine(std::string accessToken, Promise<Done> promise) {
+    const auto fetched = userPool().GetUser(accessToken);
+    co_await fetched;
+    const UserPoolResult<GetUserResult>& result = fetched.value();
+    if (!result.ok()) {
+        logFailure("Reading the account", result.error());
+        promise.reject(result.error().message);
+        co_return;
+    }
+    for (const UserAttribute& attribute : result.value().UserAttributes) {
+        if (attribute.Name == "sub") {
+            writePreference(PlayerPrefConstants::USER_ID, attribute.Value);
+        } else if (attribute.Name == "preferred_username") {
+            PreferredUsername = attribute.Value;
+            onPreferredUsernameChanged.invoke(attribute.Value);
+        } else if (attribute.Name == "custom:TromoID") {
+            writePreference(PlayerPrefConstants::TROMO_ID, attribute.Value);
+        } else if (attribute.Name == "email") {
+            writePreference(PlayerPrefConstants::USER_EMAIL, attribute.Value);
+        }
+    }
+    promise.resolve(Done{});
 }
 
 } // namespace tromo

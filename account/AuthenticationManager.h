@@ -2,7 +2,21 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Operation.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/TypeRegistry.h"
+#include "platform/userpool/UserPoolClient.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tromo::platform {
+class HttpClient;
+}
 
 namespace tromo {
 
@@ -20,27 +34,104 @@ enum class AUTHENTICATION_STATUS : int {
     FORGOT_PASSWORD_CONFIRM_SUCCESSFUL = 10,
 };
 
-// The account session. Every status write is announced, also when the status does not change.
+using OnAuthStatusChanged = platform::Event<AUTHENTICATION_STATUS>;
+using PreferredUsernameChanged = platform::Event<const std::string&>;
+
+// The one owner of the user's account and session. It drives every exchange with the user pool,
+// keeps the session tokens (in the secure store) and the account's identifying values (in the
+// preferences) between runs, and announces the account state through one status and one event.
+//
+// Flows return at once; their outcome is told by status changes, popups and stored values. Only
+// UpdatePerferredUsername and GetAttributes return an operation, which fails with the service's
+// message. Every status write is announced, also when the status does not change, and NONE deletes the
+// stored account values.
 class AuthenticationManager : public platform::Component {
     TROMO_COMPONENT(AuthenticationManager)
 public:
-    platform::Event<AUTHENTICATION_STATUS> onAuthStatusChanged;
+    OnAuthStatusChanged onAuthStatusChanged;
+    // The status before the last write, so that listeners can tell where a NONE came from.
     AUTHENTICATION_STATUS previousAuthStatus = AUTHENTICATION_STATUS::NONE;
+    // The user-pool client, made when the manager starts (or by the first flow, if that comes sooner).
+    std::unique_ptr<platform::UserPoolClient> provider;
+    PreferredUsernameChanged onPreferredUsernameChanged;
+    // The account's "preferred_username" as last read; written only by GetAttributes.
+    std::optional<std::string> PreferredUsername;
+    // The signed-in user and its session; set by a sign-in or a refresh.
+    std::optional<platform::UserPoolUser> user;
+    // The e-mail address of the last Signup or RequestForgotPassword.
+    std::string currentEmail;
 
     static platform::Ref<AuthenticationManager> Instance;
 
+    static constexpr std::array<std::string_view, 5> PASSWORD_REQUIREMENTS = {
+        "Password minimum length: 8 characters.", "Contains at least 1 number.",
+        "Contains at least 1 special character.", "Contains at least 1 uppercase letter.",
+        "Contains at least 1 lowercase letter.",
+    };
+    // The user pool's region when the settings name none.
+    static constexpr std::string_view Region = "us-east-1";
+
+    // The plain HTTP client that fetches a new user name (the platform's).
+    static platform::HttpClient* client();
+
     AUTHENTICATION_STATUS authStatus() const { return authStatus_; }
+    // Closes the waiting indicator; for NONE deletes the stored account values; records the previous
+    // status; raises onAuthStatusChanged. Used inside the manager (and by tests).
     void setAuthStatus(AUTHENTICATION_STATUS status);
     bool isAuthenticated() const { return authStatus_ == AUTHENTICATION_STATUS::AUTHENTICATED; }
 
-    // Turns the stored refresh token back into a session.
+    // The stored account values, read on every call; empty when missing.
+    static std::string IdToken();
+    static std::string AccessToken();
+    static std::string RefreshToken();
+    // The whole value of the roster API's Authorization header: the id token exactly as stored.
+    static std::string API_Authorization();
+    static std::string Email();
+    static std::string UserId();
+    static std::string UserName();
+    static std::string CongnitoUserName() { return UserName(); }
+    static std::string TromoID();
+
+    // Turns the stored refresh token back into a session (start-up); any failure ends in NONE, quietly.
     void RefreshSession();
+    void Login(std::string email, std::string password);
+    void Signup(std::string email, std::string password);
+    void ConfirmSignUp(std::string ConfirmationCode);
+    void ResendConfirmationCode();
+    void RequestForgotPassword(std::string email);
+    // `Username` is the e-mail address typed in the reset popup.
+    void ConfirmPassword(std::string Username, std::string Password, std::string ConfirmationCode);
+    platform::Operation<platform::Done> UpdatePerferredUsername(std::string pName);
+    void SignOut();
+    // NONE, then the home-or-login scene.
+    void SetAuthNone();
+    platform::Operation<platform::Done> GetAttributes(std::string accessToken);
+    void SavePlayerPrefs(const platform::UserPoolTokens& result);
+    void clearPlayerPrefs();
 
 protected:
     void Awake() override;
+    void Start() override;
 
 private:
-    void clearStoredAccount();
+    platform::UserPoolClient& userPool();
+
+    platform::Routine refreshRoutine();
+    platform::Routine loginRoutine(std::string email, std::string password);
+    platform::Routine signupRoutine(std::string email, std::string password);
+    platform::Routine confirmSignUpRoutine(std::string code);
+    platform::Routine resendRoutine();
+    platform::Routine forgotPasswordRoutine(std::string email);
+    platform::Routine confirmPasswordRoutine(std::string username, std::string password, std::string code);
+    platform::Routine updatePreferredRoutine(std::string name, platform::Promise<platform::Done> promise);
+    platform::Routine signOutRoutine();
+    platform::Routine attributesRoutine(std::string accessToken, platform::Promise<platform::Done> promise);
+
+    void loginFailed(const std::string& message, const std::string& logLine);
+    void signupFailed(const platform::UserPoolError& error);
+    // A session of the tokens issued now and valid for the given time.
+    static platform::UserPoolSession sessionOf(const platform::UserPoolTokens& tokens,
+                                               std::chrono::seconds validity);
 
     AUTHENTICATION_STATUS authStatus_ = AUTHENTICATION_STATUS::NONE;
 };

@@ -1,11 +1,16 @@
 #include "app/AppHost.h"
 
+#include "app/BuildSettings.h"
+#include "assets/AssetManager.h"
 #include "data/Definitions.h"
 #include "data/RandomHelper.h"
+#include "platform/clouddb/CloudApp.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
+#include "platform/net/CurlHttpClient.h"
 #include "platform/store/MemoryPreferences.h"
 #include "platform/store/MemorySecureStore.h"
+#include "platform/store/SealedSecureStore.h"
 #include "platform/store/SqlitePreferences.h"
 
 namespace tromo {
@@ -25,11 +30,28 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
             Log::warning("preferences will not survive this run");
     }
     if (!preferences_) preferences_ = std::make_unique<MemoryPreferences>();
-    // FIXME: tokens move into the sealed file store with the account work; nothing stores them yet.
-    secureStore_ = std::make_unique<MemorySecureStore>();
-    content_ = std::make_unique<ContentCatalogue>(options.contentDir);
+    // The session tokens: sealed in the data folder, or in memory for a run that keeps nothing.
+    if (options.dataDir)
+        secureStore_ = std::make_unique<SealedSecureStore>(*options.dataDir);
+    else
+        secureStore_ = std::make_unique<MemorySecureStore>();
+    // A headless frame may wait up to one 30 Hz frame for the network, so that the virtual clock never
+    // runs ahead of transfers in flight.
+    http_ = options.makeHttp ? options.makeHttp() : std::make_unique<CurlHttpClient>(CurlHttpClient::Options{33});
+    ContentCatalogue::Options catalogue;
+    catalogue.contentRoot = options.contentDir;
+    if (options.dataDir) catalogue.cacheDir = *options.dataDir / "ContentCache";
+    catalogue.hostUrl = BuildSettings::current().contentHost;
+    catalogue.http = http_.get();
+    content_ = std::make_unique<ContentCatalogue>(std::move(catalogue));
+    AssetManager::install({options.contentDir, options.dataDir, options.assumeYes, nullptr});
     services_ = std::make_unique<ScopedServices>(
-        Services{preferences_.get(), secureStore_.get(), device_.get(), content_.get()});
+        Services{preferences_.get(), secureStore_.get(), device_.get(), content_.get(), http_.get()});
+    // The database reaches its server through services().http, looked up at each request.
+    CloudOptions cloud;
+    cloud.projectId = BuildSettings::current().cloudDbProjectId;
+    cloud.endpoint = BuildSettings::current().cloudDbEndpoint;
+    cloudApp_ = CloudApp::installDefault(CloudApp::create(std::move(cloud)));
 }
 
 AppHost::~AppHost() = default;
@@ -37,7 +59,7 @@ AppHost::~AppHost() = default;
 void AppHost::registerTypes() { registerAppTypes(); }
 
 void AppHost::launch() {
-    content_->initialize().then([this](const Operation<std::string>& op) {
+    content_->initialize().then([this](const Operation<ResourceLocator>& op) {
         if (!op.succeeded()) {
             Log::error("the app cannot start without its content: " + op.error());
             return;

@@ -8,6 +8,7 @@
 #include "platform/content/ContentCatalogue.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Services.h"
+#include "platform/net/HttpClient.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
 
@@ -18,6 +19,11 @@ struct AppOptions {
     // Where stored state lives; none keeps everything in memory for the length of the run.
     std::optional<std::filesystem::path> dataDir;
     unsigned randomSeed = 1;
+    // Answer the app's download questions with yes (tromo-hvl --yes), for runs with nobody to tap.
+    bool assumeYes = false;
+    // Makes the HTTP client once the engine exists; none: libcurl, letting each frame wait for the
+    // network while requests are in flight, as the headless front end's virtual clock needs.
+    std::function<std::unique_ptr<platform::HttpClient>()> makeHttp;
 };
 
 // One run of the app: the engine, the platform services it is given, the content catalogue and the
@@ -40,6 +46,7 @@ public:
     platform::Preferences& preferences() { return *preferences_; }
     platform::SecureStore& secureStore() { return *secureStore_; }
     platform::ContentCatalogue& content() { return *content_; }
+    platform::HttpClient& http() { return *http_; }
 
     static void registerTypes();
 
@@ -48,8 +55,12 @@ private:
     std::unique_ptr<platform::Device> device_;
     std::unique_ptr<platform::Preferences> preferences_;
     std::unique_ptr<platform::SecureStore> secureStore_;
+    // Before the catalogue, which sends through it: destroyed after it.
+    std::unique_ptr<platform::HttpClient> http_;
     std::unique_ptr<platform::ContentCatalogue> content_;
     std::unique_ptr<platform::ScopedServices> services_;
+    // The cloud services' default app for this run, installed as long as the host lives.
+    platform::Subscription cloudApp_;
 };
 
 } // namespace tromo

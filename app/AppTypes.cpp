@@ -11,11 +11,30 @@
 #include "app/SceneMgr.h"
 #include "app/ToastMsg.h"
 #include "app/WaitingPopup.h"
+#include "assets/AssetDownloaderProgressPopup.h"
 #include "assets/AssetManager.h"
 #include "audio/AudioManager.h"
+#include "audio/AudioManagerSFXPool.h"
+#include "audio/ButtonTweenComponent.h"
+#include "audio/OnClickSound.h"
+#include "input/AutoRotate.h"
+#include "input/BringCanvasToFrontOnEnable.h"
+#include "input/ButtonActiveClick.h"
+#include "input/DontHideCanvas.h"
+#include "input/DragRotate.h"
+#include "input/DragRotateItem.h"
+#include "input/DragSwipe.h"
+#include "input/DragToRotate.h"
+#include "input/LookAtCamera.h"
+#include "input/OrbitCamera.h"
+#include "input/ScrollRectNested.h"
+#include "cloud/AppUpdatePopup.h"
 #include "cloud/FirebaseAnalytics.h"
 #include "cloud/OneSignalManager.h"
+#include "cloud/VersionDisplay.h"
 #include "home/EventManager.h"
+#include "platform/render/AudioSource.h"
+#include "platform/render/Camera.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/UiTypes.h"
 #include "roster_api/RosterManager.h"
@@ -29,6 +48,8 @@ void registerAppTypes() {
     platform::registerUiTypes();
     auto& types = TypeRegistry::instance();
     types.add<platform::VideoPlayer>();
+    types.add<platform::AudioSource>();
+    types.add<platform::Camera>();
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
@@ -44,12 +65,29 @@ void registerAppTypes() {
     types.add<BackKeyController>();
 
     types.add<AssetManager>();
+    types.add<AssetDownloaderProgressPopup>();
     types.add<AudioManager>();
+    types.add<AudioManagerSFXPool>();
+    types.add<OnClickSound>();
+    types.add<ButtonTweenComponent>();
+    types.add<ButtonActiveClick>();
+    types.add<DragRotate>();
+    types.add<DragRotateItem>();
+    types.add<DragSwipe>();
+    types.add<DragToRotate>();
+    types.add<OrbitCamera>();
+    types.add<ScrollRectNested>();
+    types.add<AutoRotate>();
+    types.add<LookAtCamera>();
+    types.add<BringCanvasToFrontOnEnable>();
+    types.add<DontHideCanvas>();
     types.add<AuthenticationManager>();
     types.add<EventManager>();
     types.add<FirebaseAnalytics>();
     types.add<GamePlayManager>();
     types.add<OneSignalManager>();
+    types.add<AppUpdatePopup>();
+    types.add<VersionDisplay>();
     types.add<RosterManager>();
 }
 

@@ -51,9 +51,9 @@ void BackKeyController::act() {
         if (popup && popup->isRemoveOnBackKey) Engine::current().Destroy(&popup->gameObject());
         return;
     }
-    AssetManager* assets = AssetManager::Instance.get();
-    GameObject* downloadPopup = assets ? assets->downloadPopup.get() : nullptr;
-    if (!downloadPopup || downloadPopup->activeInHierarchy()) return;
+    AssetManager* assets = AssetManager::instance.get();
+    AssetDownloaderProgressPopup* downloaderPopup = assets ? assets->DownloaderPopup() : nullptr;
+    if (!downloaderPopup || downloaderPopup->gameObject().activeInHierarchy()) return;
     Scene* active = Engine::current().activeScene();
     const std::string activeName = active ? active->name() : std::string();
     if (activeName == SCREENS::HOME || activeName == SCREENS::LOGIN) {

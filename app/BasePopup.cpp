@@ -42,7 +42,7 @@ Routine createPopup(std::string key, std::function<void(GameObject&)> callback) 
 } // namespace
 
 RoutineHandle BasePopup::GeneralCreate(std::string key, std::function<void(GameObject&)> callback) {
-    AssetManager* host = AssetManager::Instance.get();
+    AssetManager* host = AssetManager::instance.get();
     if (!host) {
         Log::error("cannot create " + key + ": no asset manager to host the creation");
         return {};

@@ -47,6 +47,11 @@ std::optional<BuildSettings> BuildSettings::load(const std::filesystem::path& fi
     read("userPoolRegion", settings.userPoolRegion);
     read("userPoolId", settings.userPoolId);
     read("userPoolClientId", settings.userPoolClientId);
+    read("cloudDbProjectId", settings.cloudDbProjectId);
+    read("cloudDbEndpoint", settings.cloudDbEndpoint);
+    read("pushAppId", settings.pushAppId);
+    read("pushEndpoint", settings.pushEndpoint);
+    read("appStoreLink", settings.appStoreLink);
     return settings;
 }
 

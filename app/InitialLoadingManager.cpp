@@ -79,7 +79,7 @@ void InitialLoadingManager::runEntryAction(LOADING_STATE state) {
     switch (state) {
     case LOADING_STATE::STARTUP: break;
     case LOADING_STATE::INIT_ADDRESSABLES:
-        if (AssetManager* assets = AssetManager::Instance.get())
+        if (AssetManager* assets = AssetManager::instance.get())
             assets->init(advanceLater());
         else
             advance();
@@ -116,7 +116,7 @@ void InitialLoadingManager::runEntryAction(LOADING_STATE state) {
         advance();
         break;
     case LOADING_STATE::ONESIGNAL:
-        if (OneSignalManager* push = OneSignalManager::Instance.get(); push && online) push->Init();
+        if (OneSignalManager* push = OneSignalManager::instance.get(); push && online) push->Init();
         advance();
         break;
     case LOADING_STATE::AUTHENTICATE: {
@@ -150,7 +150,7 @@ void InitialLoadingManager::leave() {
             if (scenes) scenes->Push(std::string(SCREENS::INTRO), LoadSceneMode::Single);
         }
     };
-    if (AssetManager* assets = AssetManager::Instance.get())
+    if (AssetManager* assets = AssetManager::instance.get())
         assets->startCheckAndDownloadAssets(commonDataRefs, onReady);
     else
         onReady();

@@ -49,6 +49,9 @@ Routine IntroManager::loadVideo() {
     VideoPlayer* player = videoPlayer.get();
     if (!load.succeeded() || !player) {
         Log::error("intro: cannot load the video: " + load.error());
+        // The clip comes in a downloaded bundle: offline on a first launch, or with its download declined,
+        // there is nothing to show and no skip button, so the intro ends rather than stay up for good.
+        end();
         co_return;
     }
     const VideoClip& clip = *load.value();

@@ -1,5 +1,5 @@
-// tromo-hvl: the app. For now it runs headless: a virtual clock at a fixed step, stored state under
-// --data-dir, log lines on stderr.
+// tromo-hvl: the app, in its desktop window or headless (a virtual clock at a fixed step). Stored state
+// lives under --data-dir, log lines go to stderr.
 
 #include <charconv>
 #include <cstdio>
@@ -11,26 +11,34 @@
 
 #include "app/AppHost.h"
 #include "app/BuildSettings.h"
+#include "app/DesktopRun.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/HeadlessDevice.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: tromo-hvl --headless [options]
+constexpr const char* kUsage = R"(usage: tromo-hvl [--headless] [options]
+
+  (no --headless)     open the app in a window
 
   --headless          run without a window on a virtual clock
-  --seconds S         stop after S seconds of virtual time (default 30)
+  --seconds S         stop after S seconds (headless: of virtual time, default 30; window: until closed)
+  --screenshot FILE   window: run on a virtual clock and write the last frame to FILE as a PNG
   --data-dir DIR      keep all stored state under DIR (default: the user's data folder)
   --settings FILE     read build settings (service addresses, web pages) from FILE
   --content DIR       the content pack (default: the one the build was made from)
   --offline           report the internet as not reachable
+  --yes               answer the app's download questions with yes, as nobody is there to tap
   --seed N            seed of the shared random generator (default 1)
   --help              show this text
 )";
 
 struct Arguments {
     bool headless = false;
+    bool secondsGiven = false;
+    std::filesystem::path screenshot;
     bool offline = false;
+    bool assumeYes = false;
     double seconds = 30;
     unsigned seed = 1;
     std::filesystem::path dataDir;
@@ -70,7 +78,12 @@ std::optional<int> parse(int argc, char** argv, Arguments& args) {
             args.headless = true;
         } else if (arg == "--offline") {
             args.offline = true;
+        } else if (arg == "--yes" || arg == "-y") {
+            args.assumeYes = true;
         } else if (arg == "--seconds" && value(v) && parseNumber(v, args.seconds) && args.seconds >= 0) {
+            args.secondsGiven = true;
+        } else if (arg == "--screenshot" && value(v)) {
+            args.screenshot = v;
         } else if (arg == "--seed" && value(v) && parseNumber(v, args.seed)) {
         } else if (arg == "--data-dir" && value(v)) {
             args.dataDir = v;
@@ -92,10 +105,6 @@ int main(int argc, char** argv) {
     using namespace tromo;
     Arguments args;
     if (auto exitCode = parse(argc, argv, args)) return *exitCode;
-    if (!args.headless) {
-        std::fputs("tromo-hvl: this build has no window yet; run it with --headless\n", stderr);
-        return 2;
-    }
     if (!args.settingsFile.empty()) {
         auto settings = BuildSettings::load(args.settingsFile);
         if (!settings) return 2;
@@ -108,6 +117,15 @@ int main(int argc, char** argv) {
     options.contentDir = args.contentDir;
     options.dataDir = args.dataDir;
     options.randomSeed = args.seed;
+    options.assumeYes = args.assumeYes;
+    if (!args.headless) {
+        DesktopRunOptions run;
+        run.offline = args.offline;
+        run.screenshot = args.screenshot;
+        // A screenshot is of a moment of the app, so it needs an end; ten seconds show the start-up.
+        run.seconds = args.secondsGiven ? args.seconds : (args.screenshot.empty() ? 0 : 10);
+        return runDesktop(run, options);
+    }
     platform::HeadlessDevice* headless = nullptr;
     AppHost host(options, [&] {
         auto device = std::make_unique<platform::HeadlessDevice>();

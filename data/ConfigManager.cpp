@@ -1,10 +1,247 @@
 #include "data/ConfigManager.h"
 
+#include "data/RandomHelper.h"
+#include "platform/content/Assets.h"
+#include "platform/content/ContentCatalogue.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Services.h"
+#include "platform/json/JsonMapper.h"
+#include "platform/text/TextHelpers.h"
+
+#include <algorithm>
+#include <memory>
+
 namespace tromo {
 
+using namespace platform;
+
+namespace {
+
+// The loaded documents, kept for the length of the run.
+std::vector<AssetHandle<TextAsset>>& keptDocuments() {
+    static std::vector<AssetHandle<TextAsset>> kept;
+    return kept;
+}
+
+// NOTE: names sort in a fixed English collation, so that the order (and with it which configuration a
+// short search text finds first) does not depend on the locale of the machine.
+const text::Collator& nameOrder() {
+    static const text::Collator collator("en");
+    return collator;
+}
+
+void sortTexts(std::vector<std::string>& texts) {
+    std::stable_sort(texts.begin(), texts.end(), std::cref(nameOrder()));
+}
+
+// Loads the document under the key and hands its text to `store`, unless the flag says it is loaded.
+template <class Store> Routine loadDocument(bool* flag, std::string key, Store store) {
+    if (*flag)
+        co_return;
+    *flag = true;
+    ContentCatalogue* content = services().content;
+    if (!content) {
+        Log::error("config: no content catalogue to load " + key + " from");
+        co_return;
+    }
+    AssetHandle<TextAsset> handle = content->load<TextAsset>(key);
+    co_await handle.operation();
+    if (!handle.succeeded()) {
+        Log::error("config: cannot load " + key + ": " + handle.error());
+        co_return;
+    }
+    keptDocuments().push_back(handle);
+    store(handle.result()->text);
+}
+
+// The document's text as a T, or none (logged). Problems below the top level are logged as warnings and
+// leave their fields at the defaults.
+template <class T>
+std::optional<T> mapDocument(const std::string& key, const std::string& text, const char* expected) {
+    JsonReport report;
+    std::optional<T> value = parseRecord<T>(text, &report);
+    for (const auto& line : report.lines)
+        Log::warning("config: " + key + ": " + line);
+    if (!value)
+        Log::error("config: " + key + " is not " + expected);
+    return value;
+}
+
+} // namespace
+
 void ConfigManager::LoadLocalConfigAsync(std::function<void()> callback) {
-    // FIXME: the configuration documents and their records arrive with the configuration work.
-    callback();
+    Engine* engine = Engine::find();
+    if (!engine) {
+        Log::error("config: no running engine to load the configuration documents");
+        if (callback)
+            callback();
+        return;
+    }
+    engine->routines().start(LoadLocalConfigRoutine(std::move(callback)), nullptr);
+}
+
+Routine ConfigManager::LoadLocalConfigRoutine(std::function<void()> callback) {
+    co_await LoadLPlayerConfigAsync();
+    co_await loadPlayerListAsync();
+    co_await loadTeamListAsync();
+    co_await loadDemoRostersAsync();
+    co_await loadDuoAsync();
+    co_await loadTrioAsync();
+    sortTexts(playerTypes);
+    if (callback)
+        callback();
+}
+
+Routine ConfigManager::LoadLPlayerConfigAsync() {
+    const std::string key = PlayerConfigsRef.key;
+    return loadDocument(&isPlayerConfigLoaded, key, [key](const std::string& text) {
+        auto configs =
+            mapDocument<std::vector<PlayerConfig>>(key, text, "a JSON array of player configurations");
+        if (!configs)
+            return;
+        std::stable_sort(configs->begin(), configs->end(), [](const PlayerConfig& a, const PlayerConfig& b) {
+            return nameOrder().compare(a.NAME, b.NAME) < 0;
+        });
+        playerConfigs = std::move(configs);
+    });
+}
+
+Routine ConfigManager::loadPlayerListAsync() {
+    const std::string key = PlayerListRef.key;
+    return loadDocument(&isPlayerListLoaded, key, [key](const std::string& text) {
+        auto list = mapDocument<std::map<std::string, std::vector<std::string>>>(
+            key, text, "a JSON object of level names and player names");
+        if (list)
+            playerList = std::move(*list);
+    });
+}
+
+Routine ConfigManager::loadTeamListAsync() {
+    const std::string key = TeamListRef.key;
+    return loadDocument(&isTeamListLoaded, key, [key](const std::string& text) {
+        auto teams = mapDocument<std::vector<std::string>>(key, text, "a JSON array of team names");
+        if (!teams)
+            return;
+        sortTexts(*teams);
+        teamList = std::move(teams);
+    });
+}
+
+Routine ConfigManager::loadDemoRostersAsync() {
+    const std::string key = DemoRostersRef.key;
+    return loadDocument(&isDemoRostersLoaded, key, [key](const std::string& text) {
+        auto skus = mapDocument<std::vector<std::string>>(key, text, "a JSON array of SKU texts");
+        if (!skus)
+            return;
+        sortTexts(*skus);
+        demoRosters = std::move(skus);
+    });
+}
+
+Routine ConfigManager::loadDuoAsync() {
+    const std::string key = DuoRef.key;
+    return loadDocument(&isDuoLoaded, key, [key](const std::string& text) {
+        if (auto list = mapDocument<std::vector<Duo>>(key, text, "a JSON array of duos"))
+            duos = std::move(list);
+    });
+}
+
+Routine ConfigManager::loadTrioAsync() {
+    const std::string key = TrioRef.key;
+    return loadDocument(&isTrioLoaded, key, [key](const std::string& text) {
+        if (auto list = mapDocument<std::vector<Trio>>(key, text, "a JSON array of trios"))
+            trios = std::move(list);
+    });
+}
+
+const PlayerConfig* ConfigManager::getPlayerConfigByName(std::string_view name) {
+    if (!playerConfigs)
+        return nullptr;
+    for (const PlayerConfig& config : *playerConfigs) {
+        if (config.isNamed(name))
+            return &config;
+    }
+    return nullptr;
+}
+
+const PlayerConfig* ConfigManager::getPlayerConfigByPlayerName(std::string_view name) {
+    if (!playerConfigs)
+        return nullptr;
+    for (const PlayerConfig& config : *playerConfigs) {
+        if (config.NAME == name)
+            return &config;
+    }
+    return nullptr;
+}
+
+const PlayerConfig* ConfigManager::findPlayerConfig(std::string_view text) {
+    if (const PlayerConfig* config = getPlayerConfigByName(text))
+        return config;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t blank = text.find(' ', start);
+        const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+        if (end > start) {
+            if (const PlayerConfig* config = getPlayerConfigByName(text.substr(start, end - start)))
+                return config;
+        }
+        start = end + 1;
+    }
+    return nullptr;
+}
+
+std::optional<std::vector<const Duo*>> ConfigManager::getDuosByPlayerConfig(const PlayerConfig* config) {
+    if (!config || !duos)
+        return std::nullopt;
+    std::vector<const Duo*> found;
+    for (const Duo& duo : *duos) {
+        if (std::any_of(duo.players.begin(), duo.players.end(),
+                        [&](const std::string& n) { return config->isNamed(n); }))
+            found.push_back(&duo);
+    }
+    return found;
+}
+
+std::optional<std::vector<const Trio*>> ConfigManager::getTriosByPlayerConfig(const PlayerConfig* config) {
+    if (!config || !trios)
+        return std::nullopt;
+    std::vector<const Trio*> found;
+    for (const Trio& trio : *trios) {
+        if (trio.disabled)
+            continue;
+        if (std::any_of(trio.players.begin(), trio.players.end(),
+                        [&](const std::string& n) { return config->isNamed(n); }))
+            found.push_back(&trio);
+    }
+    return found;
+}
+
+std::string ConfigManager::getRandomBasic() {
+    const auto it = playerList.find("BASIC");
+    if (it == playerList.end() || it->second.empty())
+        return {};
+    const int index = RandomHelper::Range(0, static_cast<int>(it->second.size()));
+    return it->second[static_cast<std::size_t>(index)];
+}
+
+const GameConfig& ConfigManager::gameConfigs() {
+    static const GameConfig shared;
+    return shared;
+}
+
+void ConfigManager::unload() {
+    playerConfigs.reset();
+    playerList.clear();
+    teamList.reset();
+    demoRosters.reset();
+    duos.reset();
+    trios.reset();
+    isPlayerConfigLoaded = isPlayerListLoaded = isTeamListLoaded = false;
+    isDemoRostersLoaded = isDuoLoaded = isTrioLoaded = false;
+    for (auto& handle : keptDocuments())
+        handle.release();
+    keptDocuments().clear();
 }
 
 } // namespace tromo

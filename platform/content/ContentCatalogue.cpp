@@ -1,16 +1,73 @@
 #include "platform/content/ContentCatalogue.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "platform/content/BundleArchive.h"
+#include "platform/content/CatalogueData.h"
+#include "platform/content/Sha256.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 
 namespace tromo::platform {
 
 using nlohmann::json;
 
-std::optional<JsonAsset> JsonAsset::fromContent(const ContentEntry& entry, std::string_view bytes, std::string& error) {
+namespace {
+
+constexpr const char* kMainCatalogue = "main";
+constexpr const char* kCatalogueFile = "catalog.json";
+constexpr const char* kCatalogueHashFile = "catalog.hash";
+// Beside an updated catalogue in the cache: the hash of the shipped catalogue it was updated from. A
+// content folder that ships another catalogue (a new version of the app) makes the cached one stale.
+constexpr const char* kCatalogueBaseFile = "catalog.base";
+// Bundles are slow to fetch on a poor line; their time-out grows with their size from one minute.
+constexpr double kSlowestBytesPerSecond = 256 * 1024;
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ') ++start;
+    return text.substr(start);
+}
+
+// Writes under a temporary name and renames, so that readers only ever see a whole file.
+bool writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path temporary = file;
+    temporary += ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+    return !ec;
+}
+
+} // namespace
+
+std::optional<JsonAsset> JsonAsset::fromContent(const ContentEntry& entry, std::string_view bytes,
+                                                std::string& error) {
     json data = json::parse(bytes, nullptr, false);
     if (data.is_discarded()) {
         error = entry.path + " is not valid JSON";
@@ -30,9 +87,365 @@ std::optional<PrefabAsset> PrefabAsset::fromContent(const ContentEntry& entry, s
     return PrefabAsset{Prefab{entry.key, std::move(parsed->data)}};
 }
 
+namespace detail {
+
+// One remote bundle on its way into the cache. Requests that need the same bundle share its transfer.
+struct BundleTransfer {
+    ContentBundle bundle;
+    std::filesystem::path finalPath;
+    std::filesystem::path partPath;
+    std::ofstream out;
+    Sha256 hash;
+    std::uint64_t received = 0;
+    bool settled = false;
+    bool ok = false;
+    std::string error;
+    std::vector<std::function<void()>> onSettled;
+};
+
+struct CatalogueRemote {
+    std::filesystem::path cacheDir;
+    std::string hostUrl;
+    HttpClient* http = nullptr;
+    std::string catalogueHash; // of the catalogue in use
+    std::string packagedHash;  // of the catalogue the content folder ships
+    std::string offeredHash;   // of the newer catalogue the last update check found
+    std::map<std::string, std::shared_ptr<BundleTransfer>, std::less<>> transfers;
+    // Cached bundle files checked against their hash in this run, by file name.
+    std::map<std::string, BundleArchive, std::less<>> openArchives;
+
+    bool canFetch() const { return http && !hostUrl.empty(); }
+};
+
+CatalogueCore::CatalogueCore() : remote(std::make_unique<CatalogueRemote>()) {}
+CatalogueCore::~CatalogueCore() = default;
+
+const ContentEntry* CatalogueCore::find(std::string_view key) const {
+    auto it = byKey.find(key);
+    return it == byKey.end() ? nullptr : &entries[it->second];
+}
+
+namespace {
+
+const ContentBundle* bundleNamed(const CatalogueCore& core, std::string_view name) {
+    for (const auto& b : core.bundles) {
+        if (b.name == name) return &b;
+    }
+    return nullptr;
+}
+
+std::filesystem::path cachedPath(const CatalogueCore& core, const ContentBundle& bundle) {
+    if (core.remote->cacheDir.empty()) return {};
+    // The hash is part of the name: a changed bundle is a new file, and an old one is never mistaken for it.
+    return core.remote->cacheDir / "bundles" / (bundle.name + "-" + bundle.sha256.substr(0, 16) + ".bundle");
+}
+
+bool bundleOnDevice(const CatalogueCore& core, const ContentBundle& bundle) {
+    if (!bundle.isRemote()) return true;
+    const auto file = cachedPath(core, bundle);
+    if (file.empty()) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    return !ec && size == bundle.size;
+}
+
+void install(CatalogueCore& core, CatalogueData data, std::string hash) {
+    core.entries = std::move(data.entries);
+    core.bundles = std::move(data.bundles);
+    core.byKey.clear();
+    core.byLabel.clear();
+    for (std::size_t i = 0; i < core.entries.size(); ++i) {
+        core.byKey.emplace(core.entries[i].key, i);
+        for (const auto& label : core.entries[i].labels) core.byLabel[label].push_back(i);
+    }
+    core.remote->catalogueHash = std::move(hash);
+}
+
+// Entries the names resolve to (a name may be a key, a label, or both), each once, in order of the names.
+std::vector<std::size_t> resolve(const CatalogueCore& core, const std::vector<std::string>& names,
+                                 std::vector<std::string>* unknown) {
+    std::vector<std::size_t> found;
+    std::vector<bool> seen(core.entries.size(), false);
+    auto add = [&](std::size_t i) {
+        if (!seen[i]) {
+            seen[i] = true;
+            found.push_back(i);
+        }
+    };
+    for (const auto& name : names) {
+        bool known = false;
+        if (auto it = core.byKey.find(name); it != core.byKey.end()) {
+            add(it->second);
+            known = true;
+        }
+        if (auto it = core.byLabel.find(name); it != core.byLabel.end()) {
+            for (std::size_t i : it->second) add(i);
+            known = true;
+        }
+        if (!known && unknown) unknown->push_back(name);
+    }
+    return found;
+}
+
+// The remote bundles behind the names that are not on the device yet, each once.
+std::vector<const ContentBundle*> missingBundles(const CatalogueCore& core,
+                                                 const std::vector<std::string>& names,
+                                                 std::vector<std::string>* unknown) {
+    std::vector<const ContentBundle*> missing;
+    std::set<std::string_view> considered;
+    for (std::size_t i : resolve(core, names, unknown)) {
+        const std::string& name = core.entries[i].bundle;
+        if (!considered.insert(name).second) continue;
+        const ContentBundle* bundle = bundleNamed(core, name);
+        if (bundle && bundle->isRemote() && !bundleOnDevice(core, *bundle)) missing.push_back(bundle);
+    }
+    return missing;
+}
+
+void logUnknown(const std::vector<std::string>& unknown) {
+    if (unknown.empty()) return;
+    std::string names;
+    for (const auto& n : unknown) names += (names.empty() ? "" : ", ") + n;
+    Log::warning("content catalogue: no content under " + names);
+}
+
+// A catalogue that comes from elsewhere than the content folder may only name built-in files it ships.
+bool builtInFilesPresent(const CatalogueCore& core, const CatalogueData& data, std::string& missing) {
+    for (const auto& e : data.entries) {
+        const ContentBundle* bundle = data.bundle(e.bundle);
+        if (bundle && !bundle->isRemote() && !std::filesystem::is_regular_file(core.root / e.path)) {
+            missing = e.path;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes what the cache holds but the catalogue no longer needs: files left half-written by a run that
+// stopped mid-download, and bundles the catalogue has replaced.
+void tidyCache(const CatalogueCore& core) {
+    const auto folder = core.remote->cacheDir / "bundles";
+    std::error_code ec;
+    if (core.remote->cacheDir.empty() || !std::filesystem::is_directory(folder, ec)) return;
+    std::set<std::filesystem::path> wanted;
+    for (const auto& b : core.bundles) {
+        if (b.isRemote()) wanted.insert(cachedPath(core, b));
+    }
+    for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
+        if (!item.is_regular_file() || wanted.contains(item.path())) continue;
+        std::error_code ignored;
+        std::filesystem::remove(item.path(), ignored);
+    }
+}
+
+bool start(CatalogueCore& core, std::string& error) {
+    const std::filesystem::path file = core.root / kCatalogueFile;
+    const auto text = readWholeFile(file);
+    if (!text) {
+        Log::error("content catalogue: cannot read " + file.string());
+        error = "cannot read " + file.string();
+        return false;
+    }
+    std::vector<std::string> warnings;
+    auto data = CatalogueData::parse(*text, error, &warnings);
+    if (!data) {
+        Log::error("content catalogue: " + file.string() + " is not a catalogue: " + error);
+        error = file.string() + " is not a catalogue";
+        return false;
+    }
+    for (const auto& w : warnings) Log::warning("content catalogue: " + w);
+    CatalogueRemote& remote = *core.remote;
+    remote.packagedHash = Sha256::of(*text);
+    std::string hash = remote.packagedHash;
+
+    if (!remote.cacheDir.empty()) {
+        const auto cachedFile = remote.cacheDir / kCatalogueFile;
+        const auto baseFile = remote.cacheDir / kCatalogueBaseFile;
+        std::error_code ec;
+        if (std::filesystem::exists(cachedFile, ec)) {
+            const auto cachedText = readWholeFile(cachedFile);
+            const auto base = readWholeFile(baseFile);
+            std::string why;
+            std::optional<CatalogueData> cached;
+            if (!cachedText || !base || trimmed(*base) != remote.packagedHash) {
+                why = "it was updated from another content pack";
+            } else if (!(cached = CatalogueData::parse(*cachedText, why))) {
+                why = "it is malformed: " + why;
+            } else if (std::string missing; !builtInFilesPresent(core, *cached, missing)) {
+                why = "it names " + missing + ", which this content pack lacks";
+                cached.reset();
+            }
+            if (cached) {
+                Log::info("content catalogue: using the updated catalogue from the cache");
+                data = std::move(cached);
+                hash = Sha256::of(*cachedText);
+            } else {
+                Log::info("content catalogue: dropping the cached catalogue: " + why);
+                std::filesystem::remove(cachedFile, ec);
+                std::filesystem::remove(baseFile, ec);
+            }
+        }
+    }
+    install(core, std::move(*data), std::move(hash));
+    tidyCache(core);
+    core.initialized = true;
+    return true;
+}
+
+ResourceLocator locatorOf(const CatalogueCore& core) {
+    ResourceLocator locator;
+    locator.locatorId = kMainCatalogue;
+    locator.keys.reserve(core.entries.size());
+    for (const auto& e : core.entries) locator.keys.push_back(e.key);
+    return locator;
+}
+
+void settle(CatalogueCore* core, const std::shared_ptr<BundleTransfer>& t, const HttpResponse& response) {
+    if (t->settled) return;
+    t->out.close();
+    std::string why;
+    if (response.status >= 400 || (!response.succeeded() && t->error.empty()))
+        why = response.error.empty() ? "no usable reply" : response.error;
+    else if (!t->error.empty())
+        why = t->error;
+    else if (t->received != t->bundle.size)
+        why = "it was cut short (" + std::to_string(t->received) + " of " + std::to_string(t->bundle.size) +
+              " bytes)";
+    else if (t->hash.finish() != t->bundle.sha256)
+        why = "its SHA-256 does not match the catalogue";
+    std::optional<BundleArchive> archive;
+    if (why.empty()) {
+        std::string malformed;
+        archive = BundleArchive::open(t->partPath, malformed);
+        if (!archive) why = "it is malformed: " + malformed;
+    }
+    std::error_code ec;
+    if (why.empty()) {
+        std::filesystem::rename(t->partPath, t->finalPath, ec);
+        if (ec) why = "it cannot be stored: " + ec.message();
+        std::string ignored;
+        archive = ec ? std::nullopt : BundleArchive::open(t->finalPath, ignored); // now read from its place
+    }
+    if (why.empty()) {
+        t->ok = true;
+        Log::info("content: downloaded bundle " + t->bundle.name + " (" + std::to_string(t->bundle.size) +
+                  " bytes)");
+    } else {
+        std::filesystem::remove(t->partPath, ec);
+        t->error = "bundle " + t->bundle.name + " rejected: " + why;
+        Log::error("content: " + t->error);
+    }
+    t->settled = true;
+    if (core) {
+        auto& remote = *core->remote;
+        if (auto it = remote.transfers.find(t->bundle.name); it != remote.transfers.end() && it->second == t)
+            remote.transfers.erase(it);
+        if (t->ok && archive) {
+            // Just checked against its hash; a load need not read it all again in this run.
+            remote.openArchives.insert_or_assign(t->finalPath.filename().string(), std::move(*archive));
+        }
+    }
+    auto callbacks = std::move(t->onSettled);
+    for (auto& c : callbacks) c();
+}
+
+std::shared_ptr<BundleTransfer> startTransfer(const std::shared_ptr<CatalogueCore>& core,
+                                              const ContentBundle& bundle) {
+    auto t = std::make_shared<BundleTransfer>();
+    t->bundle = bundle;
+    t->finalPath = cachedPath(*core, bundle);
+    t->partPath = t->finalPath;
+    t->partPath += ".part";
+    CatalogueRemote& remote = *core->remote;
+    remote.transfers[bundle.name] = t;
+
+    auto failLater = [&](std::string why) {
+        t->error = std::move(why);
+        core->pending.push_back([weak = std::weak_ptr<CatalogueCore>(core), t] {
+            HttpResponse none;
+            none.error = t->error;
+            settle(weak.lock().get(), t, none);
+        });
+        return t;
+    };
+    if (remote.cacheDir.empty()) return failLater("there is no cache folder to keep it in");
+    if (!remote.canFetch()) return failLater("there is no content host to fetch it from");
+    std::error_code ec;
+    std::filesystem::create_directories(t->finalPath.parent_path(), ec);
+    t->out.open(t->partPath, std::ios::binary | std::ios::trunc);
+    if (!t->out) return failLater("the cache folder cannot be written");
+
+    HttpRequest request;
+    request.url = joinUrl(remote.hostUrl, bundle.file);
+    request.timeoutSeconds = std::max(60.0, static_cast<double>(bundle.size) / kSlowestBytesPerSecond);
+    request.onBody = [t](std::string_view chunk) {
+        if (t->received + chunk.size() > t->bundle.size) {
+            t->error = "it is longer than the catalogue says";
+            return false;
+        }
+        t->out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        if (!t->out) {
+            t->error = "the cache folder cannot be written";
+            return false;
+        }
+        t->hash.update(chunk);
+        t->received += chunk.size();
+        return true;
+    };
+    remote.http->send(std::move(request))
+        .then([weak = std::weak_ptr<CatalogueCore>(core), t](const Operation<HttpResponse>& op) {
+            settle(weak.lock().get(), t, op.succeeded() ? op.value() : HttpResponse{});
+        });
+    return t;
+}
+
+} // namespace
+
+std::optional<std::string> CatalogueCore::readEntry(const ContentEntry& entry, std::string& error) {
+    const ContentBundle* bundle = bundleNamed(*this, entry.bundle);
+    if (!bundle || !bundle->isRemote()) {
+        const std::filesystem::path file = root / entry.path;
+        auto bytes = readWholeFile(file);
+        if (!bytes) error = "cannot read " + file.string();
+        return bytes;
+    }
+    const auto file = cachedPath(*this, *bundle);
+    const std::string name = file.filename().string();
+    auto open = remote->openArchives.find(name);
+    if (open == remote->openArchives.end()) {
+        if (!bundleOnDevice(*this, *bundle)) {
+            error = entry.key + " is not on the device: bundle " + bundle->name + " has not been downloaded";
+            return std::nullopt;
+        }
+        std::string why;
+        std::optional<BundleArchive> archive;
+        if (Sha256::ofFile(file) != bundle->sha256)
+            why = "its SHA-256 does not match the catalogue";
+        else if (!(archive = BundleArchive::open(file, why)))
+            why = "it is malformed: " + why;
+        if (!archive) {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            Log::error("content: the cached bundle " + bundle->name + " is damaged (" + why +
+                       "); it was removed and will be downloaded again");
+            error = entry.key + " is not on the device: its bundle " + bundle->name + " was damaged";
+            return std::nullopt;
+        }
+        open = remote->openArchives.emplace(name, std::move(*archive)).first;
+    }
+    return open->second.read(entry.path, error);
+}
+
+} // namespace detail
+
 ContentCatalogue::ContentCatalogue(std::filesystem::path contentRoot)
-    : core_(std::make_shared<detail::CatalogueCore>()) {
-    core_->root = std::move(contentRoot);
+    : ContentCatalogue(Options{std::move(contentRoot), {}, {}, nullptr}) {}
+
+ContentCatalogue::ContentCatalogue(Options options) : core_(std::make_shared<detail::CatalogueCore>()) {
+    core_->root = std::move(options.contentRoot);
+    core_->remote->cacheDir = std::move(options.cacheDir);
+    core_->remote->hostUrl = std::move(options.hostUrl);
+    core_->remote->http = options.http;
     frameHook_ = Engine::current().onPhase(FramePhase::Completions, [this] { runPending(); });
 }
 
@@ -45,77 +458,210 @@ void ContentCatalogue::runPending() {
     for (auto& w : work) w();
 }
 
-Operation<std::string> ContentCatalogue::initialize() {
-    Promise<std::string> promise;
-    core_->pending.push_back([this, promise]() mutable {
-        const std::filesystem::path file = core_->root / "catalog.json";
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            Log::error("content catalogue: cannot read " + file.string());
-            promise.reject("cannot read " + file.string());
+Operation<ResourceLocator> ContentCatalogue::initialize() {
+    Promise<ResourceLocator> promise;
+    core_->pending.push_back([core = core_.get(), promise]() mutable {
+        std::string error;
+        if (!core->initialized && !detail::start(*core, error)) {
+            promise.reject(error);
             return;
         }
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        json data = json::parse(buffer.str(), nullptr, false);
-        if (data.is_discarded() || !data.is_object() || !data.contains("entries") || !data["entries"].is_array()) {
-            Log::error("content catalogue: " + file.string() + " is not a catalogue");
-            promise.reject(file.string() + " is not a catalogue");
-            return;
-        }
-        core_->entries.clear();
-        for (const auto& e : data["entries"]) {
-            ContentEntry entry;
-            if (!e.is_object() || !e.contains("key") || !e["key"].is_string() || !e.contains("path") ||
-                !e["path"].is_string()) {
-                Log::warning("content catalogue: skipping an entry without key and path: " + e.dump());
-                continue;
-            }
-            entry.key = e["key"].get<std::string>();
-            entry.path = e["path"].get<std::string>();
-            entry.kind = e.value("kind", "");
-            if (auto labels = e.find("labels"); labels != e.end() && labels->is_array()) {
-                for (const auto& l : *labels) {
-                    if (l.is_string()) entry.labels.push_back(l.get<std::string>());
-                }
-            }
-            core_->entries.push_back(std::move(entry));
-        }
-        core_->initialized = true;
-        promise.resolve("local:" + core_->root.string());
+        promise.resolve(detail::locatorOf(*core));
     });
     return promise.operation();
 }
 
-const ContentEntry* ContentCatalogue::find(std::string_view key) const {
-    for (const auto& e : core_->entries) {
-        if (e.key == key) return &e;
+ResourceLocator ContentCatalogue::locator() const {
+    return detail::locatorOf(*core_);
+}
+
+ContentRequest<std::vector<std::string>> ContentCatalogue::checkForCatalogUpdates() {
+    using Names = std::vector<std::string>;
+    Promise<Names> promise;
+    auto request = ContentRequest<Names>::of(promise.operation());
+    detail::CatalogueRemote& remote = *core_->remote;
+    if (!core_->initialized || !remote.canFetch()) {
+        const std::string why =
+            core_->initialized ? "there is no content host" : "the catalogue is not initialised";
+        core_->pending.push_back([promise, why]() mutable { promise.reject(why); });
+        return request;
     }
-    return nullptr;
+    HttpRequest get;
+    get.url = joinUrl(remote.hostUrl, kCatalogueHashFile);
+    remote.http->send(std::move(get))
+        .then([weak = std::weak_ptr(core_), promise](const Operation<HttpResponse>& op) mutable {
+            auto core = weak.lock();
+            const HttpResponse reply = op.succeeded() ? op.value() : HttpResponse{};
+            if (!core || !reply.succeeded()) {
+                Log::warning("content catalogue: the update check failed: " + reply.error);
+                promise.reject(reply.error);
+                return;
+            }
+            const std::string hash = trimmed(reply.body);
+            if (!Sha256::isDigest(hash)) {
+                Log::warning("content catalogue: the content host's catalogue hash is malformed");
+                promise.reject("malformed catalogue hash");
+                return;
+            }
+            if (hash == core->remote->catalogueHash) {
+                promise.resolve({});
+                return;
+            }
+            Log::info("content catalogue: the content host has a newer catalogue");
+            core->remote->offeredHash = hash;
+            promise.resolve({kMainCatalogue});
+        });
+    return request;
+}
+
+ContentRequest<std::vector<ResourceLocator>>
+ContentCatalogue::updateCatalogs(std::vector<std::string> catalogs) {
+    using Locators = std::vector<ResourceLocator>;
+    Promise<Locators> promise;
+    auto request = ContentRequest<Locators>::of(promise.operation());
+    detail::CatalogueRemote& remote = *core_->remote;
+    const bool wanted = std::find(catalogs.begin(), catalogs.end(), kMainCatalogue) != catalogs.end();
+    if (!wanted || !core_->initialized || !remote.canFetch()) {
+        core_->pending.push_back([promise, wanted]() mutable {
+            if (wanted)
+                promise.reject("the catalogue cannot be updated");
+            else
+                promise.resolve({});
+        });
+        return request;
+    }
+    HttpRequest get;
+    get.url = joinUrl(remote.hostUrl, kCatalogueFile);
+    get.timeoutSeconds = 60;
+    remote.http->send(std::move(get))
+        .then([weak = std::weak_ptr(core_), promise](const Operation<HttpResponse>& op) mutable {
+            auto core = weak.lock();
+            const HttpResponse reply = op.succeeded() ? op.value() : HttpResponse{};
+            auto reject = [&](const std::string& why) {
+                Log::error("content catalogue: the updated catalogue was rejected: " + why);
+                promise.reject(why);
+            };
+            if (!core) return promise.reject("the catalogue is gone");
+            if (!reply.succeeded()) return reject("it could not be fetched: " + reply.error);
+            detail::CatalogueRemote& r = *core->remote;
+            const std::string hash = Sha256::of(reply.body);
+            if (!r.offeredHash.empty() && hash != r.offeredHash)
+                return reject("it does not match the hash the content host announced (cut short or changed)");
+            std::string why;
+            auto data = CatalogueData::parse(reply.body, why);
+            if (!data) return reject("it is malformed: " + why);
+            if (std::string missing; !detail::builtInFilesPresent(*core, *data, missing))
+                return reject("it names " + missing + ", which this content pack lacks");
+            if (!r.cacheDir.empty() && !(writeAtomically(r.cacheDir / kCatalogueFile, reply.body) &&
+                                         writeAtomically(r.cacheDir / kCatalogueBaseFile, r.packagedHash)))
+                Log::warning("content catalogue: the updated catalogue cannot be kept for the next run");
+            detail::install(*core, std::move(*data), hash);
+            r.offeredHash.clear();
+            Log::info("content catalogue: updated from the content host");
+            promise.resolve({detail::locatorOf(*core)});
+        });
+    return request;
+}
+
+std::uint64_t ContentCatalogue::downloadSizeNow(const std::vector<std::string>& keysOrLabels) const {
+    std::uint64_t bytes = 0;
+    for (const ContentBundle* b : detail::missingBundles(*core_, keysOrLabels, nullptr)) bytes += b->size;
+    return bytes;
+}
+
+ContentRequest<std::uint64_t> ContentCatalogue::getDownloadSize(std::vector<std::string> keysOrLabels) {
+    Promise<std::uint64_t> promise;
+    auto request = ContentRequest<std::uint64_t>::of(promise.operation());
+    core_->pending.push_back([core = core_.get(), names = std::move(keysOrLabels), promise]() mutable {
+        if (!core->initialized) return promise.reject("the catalogue is not initialised");
+        std::vector<std::string> unknown;
+        std::uint64_t bytes = 0;
+        for (const ContentBundle* b : detail::missingBundles(*core, names, &unknown)) bytes += b->size;
+        detail::logUnknown(unknown);
+        promise.resolve(bytes);
+    });
+    return request;
+}
+
+ContentRequest<Done> ContentCatalogue::downloadDependencies(std::vector<std::string> keysOrLabels) {
+    struct Download {
+        std::vector<std::shared_ptr<detail::BundleTransfer>> parts;
+        std::uint64_t total = 0;
+        Promise<Done> promise;
+    };
+    auto download = std::make_shared<Download>();
+    auto status = [download] {
+        DownloadStatus s;
+        s.totalBytes = download->total;
+        for (const auto& t : download->parts)
+            s.downloadedBytes += t->ok ? t->bundle.size : std::min(t->received, t->bundle.size);
+        s.isDone = download->promise.operation().isDone();
+        s.fraction = s.totalBytes == 0 ? 1.0f
+                                       : static_cast<float>(static_cast<double>(s.downloadedBytes) /
+                                                            static_cast<double>(s.totalBytes));
+        return s;
+    };
+    auto request = ContentRequest<Done>::of(download->promise.operation(), status);
+    if (!core_->initialized) {
+        core_->pending.push_back(
+            [download] { download->promise.reject("the catalogue is not initialised"); });
+        return request;
+    }
+    std::vector<std::string> unknown;
+    for (const ContentBundle* bundle : detail::missingBundles(*core_, keysOrLabels, &unknown)) {
+        auto& transfers = core_->remote->transfers;
+        auto running = transfers.find(bundle->name);
+        download->parts.push_back(running != transfers.end() ? running->second
+                                                             : detail::startTransfer(core_, *bundle));
+        download->total += bundle->size;
+    }
+    detail::logUnknown(unknown);
+    auto settleAll = [download] {
+        std::string error;
+        for (const auto& t : download->parts) {
+            if (!t->settled) return;
+            if (!t->ok && error.empty()) error = t->error;
+        }
+        if (error.empty())
+            download->promise.resolve(Done{});
+        else
+            download->promise.reject(error);
+    };
+    if (download->parts.empty()) {
+        core_->pending.push_back(settleAll);
+        return request;
+    }
+    for (const auto& t : download->parts) t->onSettled.push_back(settleAll);
+    return request;
 }
 
 std::vector<const ContentEntry*> ContentCatalogue::withLabel(std::string_view label) const {
     std::vector<const ContentEntry*> found;
-    for (const auto& e : core_->entries) {
-        if (e.hasLabel(label)) found.push_back(&e);
+    if (auto it = core_->byLabel.find(label); it != core_->byLabel.end()) {
+        for (std::size_t i : it->second) found.push_back(&core_->entries[i]);
     }
     return found;
 }
 
-std::optional<std::string> ContentCatalogue::readFile(const ContentEntry& entry, std::string& error) const {
-    const std::filesystem::path file = core_->root / entry.path;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file.string();
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+const ContentBundle* ContentCatalogue::bundleOf(const ContentEntry& entry) const {
+    return detail::bundleNamed(*core_, entry.bundle);
 }
 
-AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadSceneMode mode, bool activateOnLoad,
-                                                       int /*priority*/) {
+bool ContentCatalogue::isOnDevice(const ContentEntry& entry) const {
+    const ContentBundle* bundle = bundleOf(entry);
+    return bundle && detail::bundleOnDevice(*core_, *bundle);
+}
+
+std::filesystem::path ContentCatalogue::cachedBundlePath(const ContentBundle& bundle) const {
+    return detail::cachedPath(*core_, bundle);
+}
+
+const std::filesystem::path& ContentCatalogue::cacheDir() const {
+    return core_->remote->cacheDir;
+}
+
+AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadSceneMode mode,
+                                                       bool activateOnLoad, int /*priority*/) {
     AssetHandle<SceneInstance> handle;
     handle.state_ = std::make_shared<AssetHandle<SceneInstance>::State>();
     handle.state_->owner = core_;
@@ -127,7 +673,8 @@ AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadScen
         std::string error = entry ? std::string() : "no scene under the key " + key;
         std::optional<JsonAsset> data;
         if (entry) {
-            if (auto bytes = readFile(*entry, error)) data = JsonAsset::fromContent(*entry, *bytes, error);
+            if (auto bytes = core_->readEntry(*entry, error))
+                data = JsonAsset::fromContent(*entry, *bytes, error);
         }
         if (!data) {
             Log::error("cannot load scene " + key + ": " + error);
@@ -137,7 +684,8 @@ AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadScen
         Engine& engine = Engine::current();
         if (mode == LoadSceneMode::Single) engine.unloadAllScenes();
         Scene& scene = engine.createScene(key);
-        if (!BuildScene(scene, data->data, entry->path)) Log::error("scene " + key + " is empty: its data is broken");
+        if (!BuildScene(scene, data->data, entry->path))
+            Log::error("scene " + key + " is empty: its data is broken");
         const bool wasActive = engine.activeScene() == &scene;
         engine.finishSceneLoad(scene, mode);
         if (!activateOnLoad && !wasActive && mode == LoadSceneMode::Additive) {

@@ -18,6 +18,18 @@ struct PointerSample {
     PointerPhase phase = PointerPhase::Down;
 };
 
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// A finger on the screen as this frame sees it. Fingers are the pointer samples seen per id: a finger
+// begins with its down sample, moves with its move samples and is reported once more, Ended, in the
+// frame of its up sample. A mouse is finger 0.
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;      // screen pixels, origin at the lower-left corner
+    Vector2 deltaPosition; // movement since the previous frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
 // Input of the current frame. Front ends queue what happened since the last frame; the engine applies
 // the queue at the start of each frame, so a key pressed and released between two frames reads as
 // "went down this frame" and "not held".
@@ -26,6 +38,9 @@ public:
     static bool GetKeyDown(KeyCode key);
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    static int touchCount();
+    // The i-th finger of this frame, in the order the fingers went down.
+    static Touch GetTouch(int index);
 
     void queueKey(KeyCode key, bool down) { keyEvents_.push_back({key, down}); }
     void queuePointer(PointerSample sample) { pointerEvents_.push_back(sample); }
@@ -41,10 +56,13 @@ public:
         Vector2 position, delta;
     };
     const std::vector<Scroll>& scrolls() const { return scrollsFrame_; }
+    const std::vector<Touch>& touches() const { return touches_; }
 
     void beginFrame();
 
 private:
+    void updateTouches();
+
     struct KeyState {
         bool held = false, downThisFrame = false, upThisFrame = false;
     };
@@ -59,6 +77,7 @@ private:
     std::vector<PointerSample> pointerEvents_, pointersThisFrame_;
     std::string textThisFrame_, textFrame_;
     std::vector<Scroll> scrolls_, scrollsFrame_;
+    std::vector<Touch> touches_;
 };
 
 } // namespace tromo::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,9 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     double timeoutSeconds = 30;
+    // When set, the reply body is handed over piece by piece as it arrives (on the main thread) instead
+    // of being kept in HttpResponse::body. Returning false ends the transfer; its outcome is then Other.
+    std::function<bool(std::string_view chunk)> onBody;
 };
 
 // How a request ended: an answer with a status below 400; no answer at all (unreachable host, name not
@@ -28,6 +32,10 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // What went wrong, for the log; empty on success. Never holds request headers.
     std::string error;
+
+    bool succeeded() const { return outcome == HttpOutcome::Success; }
+    // The first reply header of that name, compared without case; empty when there is none.
+    std::string header(std::string_view name) const;
 };
 
 // Sends requests and completes their operations on the main thread, in a later frame.

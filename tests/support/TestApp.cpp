@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "app/BuildSettings.h"
 #include "data/Definitions.h"
+#include "platform/content/Sha256.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/ui/EventSystem.h"
@@ -37,6 +39,19 @@ TestApp::TestApp(Options options) {
     AppOptions appOptions;
     appOptions.contentDir = options.contentDir.empty() ? std::filesystem::path(TROMO_CONTENT_DIR) : options.contentDir;
     appOptions.dataDir = dataDir_;
+    appOptions.assumeYes = options.assumeYes;
+    if (!options.realHttp) {
+        appOptions.makeHttp = [this, contentDir = appOptions.contentDir] {
+            auto http = std::make_unique<ScriptedHttpClient>();
+            http_ = http.get();
+            // The content host as the devstack serves it: the catalogue, its hash, the bundles.
+            const std::string host = BuildSettings::current().contentHost;
+            http->reply("GET", host + "catalog.hash",
+                        ScriptedHttpClient::ok(Sha256::ofFile(contentDir / "catalog.json").value_or("") + "\n"));
+            http->serveFolder(host, contentDir);
+            return http;
+        };
+    }
     host_ = std::make_unique<AppHost>(appOptions, [this] {
         auto device = std::make_unique<HeadlessDevice>();
         device_ = device.get();

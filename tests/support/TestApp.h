@@ -10,6 +10,7 @@
 #include "app/AppHost.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "platform/net/ScriptedHttpClient.h"
 
 namespace tromo::testing {
 
@@ -24,6 +25,11 @@ public:
         bool launch = true;
         // The content pack; empty is the project's own.
         std::filesystem::path contentDir;
+        // Answer the app's download questions with yes (as tromo-hvl --yes); false leaves them for a tap.
+        bool assumeYes = true;
+        // Talk HTTP for real (libcurl), as against a devstack; otherwise every request goes to the
+        // scripted client, which stands in for the content host with the content pack's own files.
+        bool realHttp = false;
     };
 
     TestApp();
@@ -68,6 +74,8 @@ public:
 
     platform::Engine& engine() const { return host_->engine(); }
     platform::HeadlessDevice& device() const { return *device_; }
+    // The scripted HTTP client, or null when the app talks HTTP for real.
+    platform::ScriptedHttpClient* http() const { return http_; }
     platform::Preferences& preferences() const { return host_->preferences(); }
     AppHost& host() const { return *host_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -77,6 +85,7 @@ private:
     bool ownsDataDir_ = false;
     std::vector<std::string> log_;
     platform::HeadlessDevice* device_ = nullptr;
+    platform::ScriptedHttpClient* http_ = nullptr;
     std::unique_ptr<AppHost> host_;
 };
 

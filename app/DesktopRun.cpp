@@ -1,0 +1,78 @@
+#include "app/DesktopRun.h"
+
+#include "platform/desktop/DesktopAudio.h"
+#include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/UiRenderer.h"
+#include "platform/engine/Log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace tromo {
+
+using namespace platform;
+
+int runDesktop(const DesktopRunOptions& run, AppOptions options) {
+    DesktopWindow window({});
+    if (!window.isOpen()) {
+        Log::error("tromo-hvl: cannot open the window (" + window.error() +
+                   "); without a display set SDL_VIDEODRIVER=offscreen, or run with --headless");
+        return 1;
+    }
+    Log::info("window open (video driver " + window.videoDriver() + ")");
+    DesktopDevice* device = nullptr;
+    AppHost host(options, [&] {
+        auto made = std::make_unique<DesktopDevice>(run.offline);
+        device = made.get();
+        return made;
+    });
+    UiRenderer renderer(window.renderer());
+    DesktopAudio audio(options.contentDir);
+    Subscription speakers = AudioOutput::install(audio);
+
+    const bool fixedStep = !run.screenshot.empty();
+    constexpr float kFixedStep = 1.0f / 30.0f;
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    const long frameLimit =
+        fixedStep && run.seconds > 0 ? static_cast<long>(run.seconds / kFixedStep + 0.5) : -1;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    host.launch();
+    for (long frame = 0;; ++frame) {
+        if (frameLimit >= 0 && frame >= frameLimit)
+            break;
+        if (!window.pumpEvents(host.engine()))
+            break;
+        window.beginFrame(host.engine());
+        const auto now = Clock::now();
+        float dt = fixedStep ? kFixedStep : std::chrono::duration<float>(now - last).count();
+        // A stall (a debugger, a slow disk) must not become one giant step.
+        dt = std::clamp(dt, 0.0f, 0.1f);
+        last = now;
+        host.tick(dt);
+        renderer.draw(window.canvasWidth(), window.canvasHeight(), host.engine().clock().unscaledTime);
+        window.present();
+        if (host.engine().quitRequested() || device->quitRequested()) {
+            Log::info("quit");
+            break;
+        }
+        if (!fixedStep) {
+            if (run.seconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= run.seconds)
+                break;
+            const auto busy = Clock::now() - now;
+            if (busy < kFrame)
+                std::this_thread::sleep_for(kFrame - busy);
+        }
+    }
+    if (!run.screenshot.empty()) {
+        if (!window.saveScreenshot(run.screenshot))
+            return 1;
+        Log::info("screenshot written to " + run.screenshot.string());
+    }
+    return 0;
+}
+
+} // namespace tromo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/AppHost.h"
+
+#include <filesystem>
+
+namespace tromo {
+
+struct DesktopRunOptions {
+    bool offline = false;
+    // Stop after this many seconds; with a screenshot the app runs on a virtual clock at a fixed step
+    // (as fast as it can draw), so the picture comes out the same every time.
+    double seconds = 0; // 0: until the window is closed
+    std::filesystem::path screenshot;
+};
+
+// Runs the app in its desktop window until it quits, the window is closed or the time is up. Returns
+// the program's exit code.
+int runDesktop(const DesktopRunOptions& run, AppOptions options);
+
+} // namespace tromo

@@ -1,0 +1,11 @@
+#include "input/DontHideCanvas.h"
+
+#include "platform/engine/Fields.h"
+
+namespace tromo {
+
+void DontHideCanvas::bind(platform::TypeBuilder<DontHideCanvas>& b) {
+    b.FIELD(dontHide);
+}
+
+} // namespace tromo

@@ -1,0 +1,17 @@
+#include "platform/render/Camera.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Fields.h"
+
+namespace tromo::platform {
+
+void Camera::bind(TypeBuilder<Camera>& b) {
+    b.FIELD(fieldOfView);
+}
+
+Camera* Camera::main() {
+    Engine* engine = Engine::find();
+    return engine ? engine->FindObjectOfType<Camera>() : nullptr;
+}
+
+} // namespace tromo::platform

@@ -1,0 +1,96 @@
+// tromo-devstack: the hosted services, stood in for on this machine's loopback address.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "services/devstack/Devstack.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: tromo-devstack [options]
+
+  --port N             listen on 127.0.0.1:N (default 8640; 0 picks a free port)
+  --data-dir DIR       keep the services' data under DIR (default: the user's data folder)
+  --content DIR        the content pack to serve (default: the one the build was made from)
+  --settings-out FILE  write an app settings file that points the app here (for tromo-hvl --settings)
+  --help               show this text
+)";
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "tromo-devstack";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local/share/tromo-devstack";
+    return std::filesystem::current_path() / "tromo-devstack-data";
+}
+
+bool parsePort(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 5) return false;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 65535) return false;
+    port = value;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace tromo::devstack;
+    DevstackOptions options;
+    options.dataDir = defaultDataDir();
+    options.contentDir = TROMO_CONTENT_DIR;
+    std::filesystem::path settingsOut;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--port" && hasValue && parsePort(argv[i + 1], options.port)) {
+            ++i;
+        } else if (arg == "--data-dir" && hasValue) {
+            options.dataDir = argv[++i];
+        } else if (arg == "--content" && hasValue) {
+            options.contentDir = argv[++i];
+        } else if (arg == "--settings-out" && hasValue) {
+            settingsOut = argv[++i];
+        } else {
+            std::fprintf(stderr, "tromo-devstack: bad argument %.*s\n\n%s", static_cast<int>(arg.size()),
+                         arg.data(), kUsage);
+            return 2;
+        }
+    }
+
+    // Signals are taken by sigwait below, not by a handler: block them before any thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    Devstack devstack(makeAllModules());
+    std::string error;
+    if (!devstack.start(options, error)) {
+        std::fprintf(stderr, "tromo-devstack: %s\n", error.c_str());
+        return 1;
+    }
+    if (!settingsOut.empty() && !devstack.writeSettings(settingsOut, error)) {
+        std::fprintf(stderr, "tromo-devstack: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("listening on %s\n", devstack.context().baseUrl.c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    devstack.stop();
+    return 0;
+}

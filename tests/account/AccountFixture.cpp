@@ -1,0 +1,125 @@
+#include "tests/account/AccountFixture.h"
+
+#include "app/BuildSettings.h"
+#include "app/MessagePopup.h"
+#include "data/PlayerPrefConstants.h"
+#include "platform/store/Preferences.h"
+#include "platform/ui/Text.h"
+#include "tests/platform/userpool/LoopbackHttpClient.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tromo::testing {
+
+using namespace platform;
+using nlohmann::json;
+
+namespace {
+std::filesystem::path makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tromo-account-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+} // namespace
+
+AccountFixture::AccountFixture() : devstackDir(makeTempDir()) {
+    server = std::make_unique<devstack::LoopbackServer>(std::vector<devstack::DevstackModule*>{&pool},
+                                                        devstackDir);
+    const json settings = server->settings();
+    BuildSettings build;
+    build.userPoolEndpoint = settings["userPoolEndpoint"];
+    build.userPoolId = settings["userPoolId"];
+    build.userPoolClientId = settings["userPoolClientId"];
+    build.userPoolRegion = settings["userPoolRegion"];
+    BuildSettings::install(build);
+}
+
+AccountFixture::~AccountFixture() {
+    stopApp();
+    server.reset();
+    BuildSettings::install(BuildSettings{});
+    std::filesystem::remove_all(devstackDir);
+}
+
+void AccountFixture::startApp(const std::filesystem::path& dataDir) {
+    TestApp::Options options;
+    options.launch = false;
+    options.dataDir = dataDir;
+    app = std::make_unique<TestApp>(options);
+    app->http()->addHandler([base = server->baseUrl(), counter = poolRequests](
+                                const HttpRequest& request) -> std::optional<HttpResponse> {
+        if (!request.url.starts_with(base))
+            return std::nullopt;
+        ++*counter;
+        return LoopbackHttpClient::forward(base, request);
+    });
+    app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+    app->host().launch();
+    ASSERT_TRUE(app->runUntil([this] { return AuthenticationManager::Instance.get() != nullptr; }, 10));
+    statusSubscription_ = auth().onAuthStatusChanged.subscribe(
+        [this](AUTHENTICATION_STATUS status) { statuses.push_back(status); });
+    ASSERT_TRUE(app->reachHomeOrLogin(30));
+}
+
+void AccountFixture::stopApp() {
+    statusSubscription_.reset();
+    app.reset();
+}
+
+AuthenticationManager& AccountFixture::auth() const {
+    return *AuthenticationManager::Instance;
+}
+
+bool AccountFixture::runUntilStatuses(std::size_t count, float maxSeconds) {
+    return app->runUntil([&] { return statuses.size() >= count; }, maxSeconds);
+}
+
+json AccountFixture::poolRequest(const std::string& operation, const json& body, int* status) {
+    auto [code, reply] = pool.handle(operation, body.dump(), "application/x-amz-json-1.1");
+    if (status)
+        *status = code;
+    return reply;
+}
+
+std::string AccountFixture::codeFor(const std::string& email, const std::string& purpose) const {
+    std::ifstream in(pool.outboxFile());
+    std::string line, code;
+    while (std::getline(in, line)) {
+        const json message = json::parse(line);
+        if (message["to"] == email && message["purpose"] == purpose)
+            code = message["code"];
+    }
+    return code;
+}
+
+void AccountFixture::makeAccount(const std::string& username, const std::string& email,
+                                 const std::string& password) {
+    int status = 0;
+    poolRequest("SignUp",
+                {{"ClientId", "tromo-dev-client"},
+                 {"Username", username},
+                 {"Password", password},
+                 {"UserAttributes", json::array({{{"Name", "email"}, {"Value", email}}})}},
+                &status);
+    ASSERT_EQ(status, 200);
+    poolRequest("ConfirmSignUp",
+                {{"ClientId", "tromo-dev-client"},
+                 {"Username", username},
+                 {"ConfirmationCode", codeFor(email, "confirm-sign-up")}},
+                &status);
+    ASSERT_EQ(status, 200);
+}
+
+std::pair<std::string, std::string> AccountFixture::popupText(float maxSeconds) {
+    if (!app->runUntil([] { return MessagePopup::instanceObject.get() != nullptr; }, maxSeconds))
+        return {};
+    app->step();
+    MessagePopup& popup = *MessagePopup::instanceObject;
+    return {popup.titleText ? popup.titleText->text : std::string(),
+            popup.messageText ? popup.messageText->text : std::string()};
+}
+
+} // namespace tromo::testing

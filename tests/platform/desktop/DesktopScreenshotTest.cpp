@@ -1,0 +1,159 @@
+#include "app/AppHost.h"
+#include "app/BuildSettings.h"
+#include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/UiRenderer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+using namespace tromo;
+using namespace tromo::platform;
+
+namespace {
+
+// The desktop front end without a display: an offscreen window showing the app, which opens a scene
+// straight from the content pack.
+struct OffscreenApp : ::testing::Test {
+    OffscreenApp() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Log::setSink([](LogLevel, std::string_view) {});
+        dataDir = std::filesystem::temp_directory_path() / ("tromo-desktop-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dataDir);
+        BuildSettings::install(BuildSettings{});
+        window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
+        AppOptions options;
+        options.contentDir = TROMO_CONTENT_DIR;
+        options.dataDir = dataDir;
+        host = std::make_unique<AppHost>(options, [] { return std::make_unique<DesktopDevice>(true); });
+        renderer = std::make_unique<UiRenderer>(window->renderer());
+    }
+    ~OffscreenApp() override {
+        renderer.reset();
+        host.reset();
+        window.reset();
+        Log::setSink({});
+        std::error_code ignored;
+        std::filesystem::remove_all(dataDir, ignored);
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window->pumpEvents(host->engine());
+            window->beginFrame(host->engine());
+            host->tick(1.0f / 30);
+            renderer->draw(window->canvasWidth(), window->canvasHeight(),
+                           host->engine().clock().unscaledTime);
+            window->present();
+        }
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<DesktopWindow> window;
+    std::unique_ptr<AppHost> host;
+    std::unique_ptr<UiRenderer> renderer;
+};
+
+struct Picture {
+    SDL_Surface* surface = nullptr;
+    explicit Picture(const std::filesystem::path& file) {
+        if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
+            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Picture() { SDL_FreeSurface(surface); }
+    // A pixel by the app's screen coordinates (origin at the lower-left corner).
+    SDL_Color at(Vector2 p) const {
+        const int x = static_cast<int>(p.x), y = surface->h - 1 - static_cast<int>(p.y);
+        const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        return {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
+    }
+};
+
+bool near(SDL_Color a, SDL_Color b, int tolerance = 6) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// How many pixels of the rectangle have this colour.
+int countColour(const Picture& picture, Rect r, SDL_Color colour, int tolerance = 40) {
+    int n = 0;
+    for (float y = r.y + 1; y < r.y + r.height - 1; y += 2) {
+        for (float x = r.x + 1; x < r.x + r.width - 1; x += 2)
+            n += near(picture.at({x, y}), colour, tolerance) ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(OffscreenApp, TheLoginScreenIsDrawnWhereItsLayoutPutsIt) {
+    host->content().initialize();
+    frames(2);
+    host->content().loadScene("Login", LoadSceneMode::Single);
+    frames(15);
+    ASSERT_EQ(window->canvasWidth(), 1080);
+    ASSERT_EQ(window->canvasHeight(), 1920);
+
+    const auto file = dataDir / "login.png";
+    ASSERT_TRUE(window->saveScreenshot(file));
+    Picture picture(file);
+    ASSERT_NE(picture.surface, nullptr);
+    ASSERT_EQ(picture.surface->w, 1080);
+    ASSERT_EQ(picture.surface->h, 1920);
+
+    // Not blank: the background, panels, the orange button and text give many colours.
+    std::set<Uint32> colours;
+    for (float y = 0; y < 1920; y += 7) {
+        for (float x = 0; x < 1080; x += 7) {
+            const SDL_Color c = picture.at({x, y});
+            colours.insert(static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b);
+        }
+    }
+    EXPECT_GT(colours.size(), 20u);
+
+    GameObject* button = host->engine().Find("Canvas/Form/LoginButton");
+    GameObject* label = host->engine().Find("Canvas/Form/LoginButton/Label");
+    GameObject* logo = host->engine().Find("Canvas/Logo");
+    ASSERT_TRUE(button && label && logo);
+    const Rect buttonRect = screenRect(*button->rectTransform());
+    // The button's own colour left of its label, and the label's dark letters in its middle.
+    const SDL_Color orange{0xFF, 0x7A, 0x1A, 0xFF};
+    EXPECT_TRUE(near(picture.at({buttonRect.x + buttonRect.width * 0.12f, buttonRect.center().y}), orange));
+    EXPECT_TRUE(near(picture.at({buttonRect.x + buttonRect.width * 0.88f, buttonRect.center().y}), orange));
+    const Text& caption = *label->GetComponent<Text>();
+    const float captionWidth = caption.preferredWidth(); // measured with the real font now
+    EXPECT_GT(captionWidth, 80);
+    const Rect letters{buttonRect.center().x - captionWidth / 2, buttonRect.center().y - 20, captionWidth,
+                       40};
+    const SDL_Color ink{0x0E, 0x1A, 0x2B, 0xFF};
+    EXPECT_GT(countColour(picture, letters, ink), 40);
+    EXPECT_EQ(countColour(picture, {buttonRect.x + 8, buttonRect.y + 8, 60, buttonRect.height - 16}, ink), 0);
+
+    // The white logo text in its box, and none of it below the box.
+    const Rect logoRect = screenRect(*logo->rectTransform());
+    EXPECT_GT(countColour(picture, logoRect, {255, 255, 255, 255}), 200);
+    EXPECT_EQ(countColour(picture, {logoRect.x, logoRect.y - 120, logoRect.width, 100}, {255, 255, 255, 255}),
+              0);
+}
+
+TEST(DesktopDevice, OpensOnlyWebAndMailLinks) {
+    EXPECT_TRUE(DesktopDevice::isOpenableUrl("https://tesselon.example/pages/terms"));
+    EXPECT_TRUE(DesktopDevice::isOpenableUrl("HTTP://tesselon.example"));
+    EXPECT_TRUE(DesktopDevice::isOpenableUrl("mailto:support@tesselon.example"));
+    EXPECT_FALSE(DesktopDevice::isOpenableUrl("file:///etc/passwd"));
+    EXPECT_FALSE(DesktopDevice::isOpenableUrl("--help"));
+    EXPECT_FALSE(DesktopDevice::isOpenableUrl("https://a.example/ x"));
+    EXPECT_FALSE(DesktopDevice::isOpenableUrl("https://"));
+}
