@@ -16,8 +16,8 @@ void EventManager::bind(TypeBuilder<EventManager>&) {}
 void EventManager::Awake() { claimManagerInstance(instance, *this); }
 
 void EventManager::getDataFromFireStore() {
-    // FIXME: the events listener arrives with the cloud database client.
-    Log::info("events: no cloud database in this build");
+    // FIXME: following the "Events" collection comes with the events and their home-screen pages.
+    Log::info("events: not followed in this build");
 }
 
 } // namespace tromo

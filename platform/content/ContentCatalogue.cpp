@@ -660,15 +660,14 @@ const std::filesystem::path& ContentCatalogue::cacheDir() const {
     return core_->remote->cacheDir;
 }
 
-AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadSceneMode mode,
-                                                       bool activateOnLoad, int /*priority*/) {
+AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadSceneMode mode) {
     AssetHandle<SceneInstance> handle;
     handle.state_ = std::make_shared<AssetHandle<SceneInstance>::State>();
     handle.state_->owner = core_;
     handle.state_->key = key;
     Promise<std::shared_ptr<const SceneInstance>> promise;
     handle.state_->operation = promise.operation();
-    core_->pending.push_back([this, key, mode, activateOnLoad, promise]() mutable {
+    core_->pending.push_back([this, key, mode, promise]() mutable {
         const ContentEntry* entry = find(key);
         std::string error = entry ? std::string() : "no scene under the key " + key;
         std::optional<JsonAsset> data;
@@ -686,11 +685,7 @@ AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadScen
         Scene& scene = engine.createScene(key);
         if (!BuildScene(scene, data->data, entry->path))
             Log::error("scene " + key + " is empty: its data is broken");
-        const bool wasActive = engine.activeScene() == &scene;
         engine.finishSceneLoad(scene, mode);
-        if (!activateOnLoad && !wasActive && mode == LoadSceneMode::Additive) {
-            // Additive scenes never take over the active scene by themselves.
-        }
         promise.resolve(std::make_shared<const SceneInstance>(SceneInstance{scene.name(), scene.handle()}));
     });
     return handle;

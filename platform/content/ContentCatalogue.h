@@ -165,8 +165,7 @@ public:
     AssetHandle<std::vector<std::shared_ptr<const T>>> loadByLabel(std::string label,
                                                                    std::function<void(const T&)> onItem = {});
     // Loads a scene by key. Single mode replaces every open scene (persistent objects stay).
-    AssetHandle<SceneInstance> loadScene(std::string key, LoadSceneMode mode, bool activateOnLoad = true,
-                                         int priority = 100);
+    AssetHandle<SceneInstance> loadScene(std::string key, LoadSceneMode mode);
 
     template <class T> static void release(AssetHandle<T>& handle) { handle.release(); }
 
