@@ -35,9 +35,8 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
         secureStore_ = std::make_unique<SealedSecureStore>(*options.dataDir);
     else
         secureStore_ = std::make_unique<MemorySecureStore>();
-    // A headless frame may wait up to one 30 Hz frame for the network, so that the virtual clock never
-    // runs ahead of transfers in flight.
-    http_ = options.makeHttp ? options.makeHttp() : std::make_unique<CurlHttpClient>(CurlHttpClient::Options{33});
+    http_ = options.makeHttp ? options.makeHttp()
+                             : std::make_unique<CurlHttpClient>(CurlHttpClient::Options{options.networkWaitMs});
     ContentCatalogue::Options catalogue;
     catalogue.contentRoot = options.contentDir;
     if (options.dataDir) catalogue.cacheDir = *options.dataDir / "ContentCache";

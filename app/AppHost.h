@@ -21,6 +21,9 @@ struct AppOptions {
     unsigned randomSeed = 1;
     // Answer the app's download questions with yes (tromo-hvl --yes), for runs with nobody to tap.
     bool assumeYes = false;
+    // Frames on a virtual clock run far faster than the network answers; such runs let each frame wait
+    // up to this long for transfers in flight. A front end with real-time frames gives 0.
+    int networkWaitMs = 33;
     // Makes the HTTP client once the engine exists; none: libcurl, letting each frame wait for the
     // network while requests are in flight, as the headless front end's virtual clock needs.
     std::function<std::unique_ptr<platform::HttpClient>()> makeHttp;

@@ -22,6 +22,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
         return 1;
     }
     Log::info("window open (video driver " + window.videoDriver() + ")");
+    const bool fixedStep = !run.screenshot.empty();
+    if (!fixedStep) options.networkWaitMs = 0;
     DesktopDevice* device = nullptr;
     AppHost host(options, [&] {
         auto made = std::make_unique<DesktopDevice>(run.offline);
@@ -32,7 +34,6 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     DesktopAudio audio(options.contentDir);
     Subscription speakers = AudioOutput::install(audio);
 
-    const bool fixedStep = !run.screenshot.empty();
     constexpr float kFixedStep = 1.0f / 30.0f;
     constexpr auto kFrame = std::chrono::microseconds(16667);
     const long frameLimit =
