@@ -92,14 +92,18 @@ HttpClient* AuthenticationManager::client() {
     return services().http;
 }
 
+const std::string& AuthenticationManager::PoolID() { return BuildSettings::current().userPoolId; }
+
+const std::string& AuthenticationManager::ClientID() { return BuildSettings::current().userPoolClientId; }
+
 UserPoolClient& AuthenticationManager::userPool() {
     if (!provider) {
         const BuildSettings& settings = BuildSettings::current();
         UserPoolSettings pool;
         pool.endpoint = settings.userPoolEndpoint;
         pool.region = settings.userPoolRegion.empty() ? std::string(Region) : settings.userPoolRegion;
-        pool.poolId = settings.userPoolId;
-        pool.clientId = settings.userPoolClientId;
+        pool.poolId = PoolID();
+        pool.clientId = ClientID();
         // No HTTP client is bound here: each request takes the platform's as it is then.
         provider = std::make_unique<UserPoolClient>(std::move(pool));
     }

@@ -70,6 +70,9 @@ public:
     };
     // The user pool's region when the settings name none.
     static constexpr std::string_view Region = "us-east-1";
+    // The user pool's id and the app client's id: build settings.
+    static const std::string& PoolID();
+    static const std::string& ClientID();
 
     // The plain HTTP client that fetches a new user name (the platform's).
     static platform::HttpClient* client();
