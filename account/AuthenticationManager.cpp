@@ -15,6 +15,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
+#include "roster_api/RosterManager.h"
 
 namespace tromo {
 
@@ -169,10 +170,8 @@ void AuthenticationManager::clearPlayerPrefs() {
         for (auto key : {PlayerPrefConstants::USER_EMAIL, PlayerPrefConstants::USER_ID,
                          PlayerPrefConstants::TROMO_ID, PlayerPrefConstants::USER_NAME})
             prefs->deleteKey(key);
-        // NOTE: the roster cache, which RosterManager::ClearRosterCache is to delete; until the roster
-        // client has it, its one entry is deleted here.
-        prefs->deleteKey(PlayerPrefConstants::ROSTER_MANAGER_GET_ROSTER);
     }
+    RosterManager::ClearRosterCache();
 }
 
 UserPoolSession AuthenticationManager::sessionOf(const UserPoolTokens& tokens,

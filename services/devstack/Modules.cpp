@@ -5,6 +5,7 @@
 #include "services/devstack/Devstack.h"
 #include "services/docdb/DocumentDatabaseModule.h"
 #include "services/docdb/PushRegistrationModule.h"
+#include "services/rosterapi/RosterApiModule.h"
 #include "services/userpool/UserPoolModule.h"
 
 namespace tromo::devstack {
@@ -14,7 +15,14 @@ std::vector<std::unique_ptr<DevstackModule>> makeAllModules() {
     modules.push_back(std::make_unique<ContentHostModule>());
     modules.push_back(std::make_unique<DocumentDatabaseModule>());
     modules.push_back(std::make_unique<PushRegistrationModule>());
-    modules.push_back(std::make_unique<UserPoolModule>());
+    auto pool = std::make_unique<UserPoolModule>();
+    // The roster API checks identity tokens against the pool's published keys; both live as long as the list.
+    RosterApiModule::Options roster;
+    roster.keys = [keys = pool.get()] { return keys->jwks(); };
+    roster.issuer = [issuer = pool.get()] { return issuer->issuer(); };
+    roster.onAccountCancelled = [accounts = pool.get()](const std::string& user) { accounts->disableUser(user); };
+    modules.push_back(std::move(pool));
+    modules.push_back(std::make_unique<RosterApiModule>(std::move(roster)));
     return modules;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/BuildSettings.h"
 #include "app/MessagePopup.h"
+#include "data/Endpoints.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/store/Preferences.h"
 #include "platform/ui/Text.h"
@@ -55,6 +56,14 @@ void AccountFixture::startApp(const std::filesystem::path& dataDir) {
             return std::nullopt;
         ++*counter;
         return LoopbackHttpClient::forward(base, request);
+    });
+    // A sign-in starts a roster fetch; the roster API is not what these tests look at, so it answers an
+    // empty roster rather than leaving a connection-error popup behind.
+    app->http()->addHandler([roster = ENDPOINTS::url(ENDPOINTS::GET_ROSTER) + "?"](
+                                const HttpRequest& request) -> std::optional<HttpResponse> {
+        if (request.method != "GET" || !request.url.starts_with(roster))
+            return std::nullopt;
+        return ScriptedHttpClient::ok("{}");
     });
     app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
     app->host().launch();
@@ -117,9 +126,10 @@ std::pair<std::string, std::string> AccountFixture::popupText(float maxSeconds) 
     if (!app->runUntil([] { return MessagePopup::instanceObject.get() != nullptr; }, maxSeconds))
         return {};
     app->step();
-    MessagePopup& popup = *MessagePopup::instanceObject;
-    return {popup.titleText ? popup.titleText->text : std::string(),
-            popup.messageText ? popup.messageText->text : std::string()};
+    MessagePopup* popup = MessagePopup::instanceObject.get();
+    if (!popup) return {}; // closed again within that frame
+    return {popup->titleText ? popup->titleText->text : std::string(),
+            popup->messageText ? popup->messageText->text : std::string()};
 }
 
 } // namespace tromo::testing

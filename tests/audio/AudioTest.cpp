@@ -17,6 +17,8 @@
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -116,10 +118,14 @@ TEST_F(Audio, StartsWithThreeSourcesGrowsWhenAllAreBusyAndNeverShrinks) {
 }
 
 TEST(AudioVolumes, BothVolumesApplyAtOnceAndSurviveARestart) {
-    TestApp::Options keep;
-    keep.launch = false;
-    TestApp scratch(keep); // only for a data folder that outlives the two runs below
-    const std::filesystem::path dataDir = scratch.dataDir();
+    // A data folder that outlives the two runs below (only one engine may exist at a time).
+    std::string pattern = (std::filesystem::temp_directory_path() / "tromo-audio-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dataDir = pattern;
+    struct RemoveAfterwards {
+        std::filesystem::path dir;
+        ~RemoveAfterwards() { std::filesystem::remove_all(dir); }
+    } cleanup{dataDir};
     {
         AudioRun first(dataDir);
         EXPECT_FLOAT_EQ(first.audio->musicVolume(), 1.0f);

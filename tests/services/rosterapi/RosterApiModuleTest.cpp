@@ -1,0 +1,185 @@
+#include "services/rosterapi/RosterApiModule.h"
+
+#include "services/userpool/TokenSigner.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace tromo::devstack {
+namespace {
+
+using nlohmann::json;
+
+// The roster API on its own, its tokens signed here with a key whose JWKS it is given.
+class RosterApiModuleTest : public ::testing::Test {
+protected:
+    RosterApiModuleTest() : module(options()) { EXPECT_TRUE(module.open({}, TROMO_CONTENT_DIR)); }
+
+    RosterApiModule::Options options() {
+        RosterApiModule::Options o;
+        o.keys = [this] { return signer.jwks(); };
+        o.issuer = [] { return std::string("http://127.0.0.1/userpool/pool"); };
+        o.randomSeed = 7;
+        o.clock = [this] { return now; };
+        return o;
+    }
+    std::string token(const std::string& user, std::int64_t lifetime = 3600,
+                      const std::string& aud = "tromo-dev-client") {
+        const auto iat = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+        return signer.sign({{"sub", "sub-" + user},
+                            {"cognito:username", user},
+                            {"aud", aud},
+                            {"iss", "http://127.0.0.1/userpool/pool"},
+                            {"token_use", "id"},
+                            {"iat", iat},
+                            {"exp", iat + lifetime},
+                            {"custom:TromoID", "TR-" + user}});
+    }
+    RosterApiModule::Reply get(const std::string& endpoint, const std::string& auth,
+                               std::map<std::string, std::string> query = {}) {
+        return module.handle(
+            "GET", endpoint,
+            [query](std::string_view n) {
+                auto it = query.find(std::string(n));
+                return it == query.end() ? std::string() : it->second;
+            },
+            auth, "");
+    }
+    RosterApiModule::Reply post(const std::string& endpoint, const std::string& auth, const json& body) {
+        return module.handle(
+            "POST", endpoint, [](std::string_view) { return std::string(); }, auth, body.dump());
+    }
+    json redeem(const std::string& user, const std::string& action, const json& tileId,
+                const json& mod = nullptr) {
+        const auto r = post("redeem", token(user),
+                            {{"CognitoUserName", user},
+                             {"TileId", tileId},
+                             {"Action", action},
+                             {"Mod", mod},
+                             {"Qty", nullptr},
+                             {"Item", nullptr}});
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body);
+    }
+
+    TokenSigner signer{std::filesystem::path()};
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
+    RosterApiModule module;
+};
+
+TEST_F(RosterApiModuleTest, RefusesForgedExpiredForeignAndMismatchedTokens) {
+    const std::string good = token("alice");
+    EXPECT_EQ(get("roster", good, {{"CognitoUserName", "alice"}}).status, 200);
+
+    // A payload changed after signing.
+    const auto dot1 = good.find('.'), dot2 = good.find('.', dot1 + 1);
+    const std::string forgedClaims = TokenSigner::base64Url(json{
+        {"cognito:username", "bob"},
+        {"aud", "tromo-dev-client"},
+        {"token_use", "id"},
+        {"exp", 9999999999}}.dump());
+    const std::string forged = good.substr(0, dot1 + 1) + forgedClaims + good.substr(dot2);
+    TokenSigner other{std::filesystem::path()};
+    const std::vector<std::pair<const char*, std::string>> refused = {
+        {"forged", forged},
+        {"expired", token("alice", -10)},
+        {"other audience", token("alice", 3600, "someone-else")},
+        {"other key", other.sign(json{{"cognito:username", "alice"},
+                                      {"aud", "tromo-dev-client"},
+                                      {"token_use", "id"},
+                                      {"exp", 9999999999}})},
+        {"none", ""},
+        {"garbage", "a.b"},
+    };
+    for (const auto& [what, t] : refused) {
+        SCOPED_TRACE(what);
+        const auto r = get("roster", t, {{"CognitoUserName", "alice"}});
+        EXPECT_EQ(r.status, 401);
+        EXPECT_EQ(json::parse(r.body)["message"], "Unauthorized");
+    }
+    // A good token for another user name than the one asked for.
+    EXPECT_EQ(get("roster", good, {{"CognitoUserName", "bob"}}).status, 403);
+    EXPECT_EQ(
+        post("redeem", good, {{"CognitoUserName", "bob"}, {"Action", "Register"}, {"TileId", "x"}}).status,
+        403);
+}
+
+TEST_F(RosterApiModuleTest, RedeemActionsAndOwnership) {
+    const auto printed = module.printedBarcodes();
+    ASSERT_FALSE(printed.empty());
+    const json registered = redeem("alice", "Register", printed[0]);
+    EXPECT_EQ(registered["Status"], "Success");
+    EXPECT_EQ(registered["Tile"]["_id"], printed[0]);
+    EXPECT_EQ(redeem("alice", "Register", printed[0])["Status"], "Pre-registered To Same User");
+    EXPECT_EQ(redeem("bob", "Register", printed[0])["Status"], "Pre-registered");
+    EXPECT_EQ(redeem("bob", "Register", "NOSUCHTILE")["Status"], "Tile Not Found");
+
+    // Another account's tile cannot be changed.
+    EXPECT_EQ(redeem("bob", "Deregister", printed[0])["Status"], "User does not own this tile");
+    EXPECT_EQ(post("updatetile", token("bob"), {{"TileId", printed[0]}, {"Favorite", true}}).status, 403);
+    const auto fav = post("updatetile", token("alice"), {{"TileId", printed[0]}, {"Favorite", true}});
+    ASSERT_EQ(fav.status, 200);
+    EXPECT_EQ(json::parse(fav.body)["Favorite"], true);
+
+    // Mods: a code registers once; then it can go onto an own tile and off again.
+    const json mod = {{"Name", nullptr}, {"ModID", "MVPCARD00001"}};
+    EXPECT_EQ(redeem("alice", "Assign", nullptr, mod)["Status"], "Success");
+    EXPECT_EQ(redeem("bob", "Assign", nullptr, mod)["Status"], "Mod Already Assigned");
+    EXPECT_EQ(redeem("alice", "Assign", nullptr, {{"Name", nullptr}, {"ModID", "NOPE"}})["Status"],
+              "Mod Does not exist");
+    const json assigned = redeem("alice", "Assign", printed[0], {{"Name", "MVP"}, {"ModID", "MVPCARD00001"}});
+    EXPECT_EQ(assigned["Status"], "Success");
+    EXPECT_EQ(assigned["tile"]["_id"], printed[0]);
+    EXPECT_EQ(assigned["mod"]["ModID"], "MVPCARD00001");
+    EXPECT_EQ(redeem("alice", "Unassign", printed[0], {{"Name", "MVP"}, {"ModID", "MVPCARD00001"}})["Status"],
+              "Success");
+
+    // The lookup shows the owner and the history.
+    const auto info = json::parse(get("tileinfo", token("bob"), {{"TileId", printed[0]}}).body);
+    EXPECT_EQ(info["Owner"], "alice");
+    EXPECT_EQ(info["TromoID"], "TR-alice");
+    ASSERT_EQ(info["History"].size(), 1u);
+    EXPECT_EQ(info["History"][0]["Action"], "Register");
+
+    EXPECT_EQ(redeem("alice", "Deregister", printed[0])["Status"], "Success");
+    EXPECT_EQ(redeem("bob", "Register", printed[0])["Status"], "Success");
+    const auto history = json::parse(get("tileinfo", token("bob"), {{"TileId", printed[0]}}).body)["History"];
+    EXPECT_EQ(history.size(), 3u);
+}
+
+TEST_F(RosterApiModuleTest, SeedHasEveryLevelAndFindTheGoldIsRare) {
+    // The seeded collector holds a tile of every level, with a mod assigned and one not.
+    RosterApiModule seeded(options());
+    ASSERT_TRUE(seeded.open({}, TROMO_CONTENT_DIR));
+    const auto r = seeded.handle(
+        "GET", "roster",
+        [](std::string_view n) {
+            return n == "CognitoUserName" ? std::string("collector-1") : std::string();
+        },
+        token("collector-1"), "");
+    const json roster = json::parse(r.body);
+    std::set<std::string> levels;
+    int withMods = 0;
+    for (const auto& t : roster["Tiles"]) {
+        levels.insert(t["Level"].get<std::string>());
+        withMods += t["Mods"].empty() ? 0 : 1;
+    }
+    EXPECT_EQ(levels.size(), 10u);
+    EXPECT_EQ(withMods, 1);
+    EXPECT_EQ(roster["UnassignedMods"].size(), 1u);
+
+    // About one registration in thirty wins the gold.
+    int gold = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::string id = module.giveTile("pool-owner", "Marcus-Vale_2024-25_S2_BASIC");
+        redeem("pool-owner", "Deregister", id);
+        gold += redeem("winner", "Register", id)["FindTheGold"].get<bool>() ? 1 : 0;
+    }
+    EXPECT_GT(gold, 5);
+    EXPECT_LT(gold, 45);
+}
+
+} // namespace
+} // namespace tromo::devstack
