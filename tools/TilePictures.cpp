@@ -1,7 +1,7 @@
 // tromo-tile-pictures: writes the sample design catalogue of the content pack: the master-tile document,
 // the SKU index, and one front, back and demo picture per design, each named by its SKU. The pictures
-// are plain level-coloured cards with the tile's barcode digits drawn as bars, enough for the roster
-// screens and for the local roster API's printed barcodes.
+// are plain level-coloured cards with the tile's barcode printed along the bottom as a real Code 128
+// symbol, so that a camera pointed at a printed picture reads the id the local roster API knows.
 //
 //     tromo-tile-pictures CONTENT_DIR
 
@@ -13,6 +13,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <png.h>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 #include <string>
 #include <vector>
 
@@ -107,9 +109,21 @@ bool writePng(const std::filesystem::path& file, int width, int height,
     return true;
 }
 
-// A card of the level's colour, a darker frame, and the barcode digits as bars along the bottom.
+constexpr int kPictureWidth = 240;
+constexpr int kPictureHeight = 320;
+// The white band of the barcode: inset from the card's edges, the symbol inside it with quiet zones.
+constexpr int kBandInset = 12;
+constexpr int kBandTop = kPictureHeight - 72;
+constexpr int kBandBottom = kPictureHeight - 16;
+constexpr int kQuietZone = 10;
+
+// A card of the level's colour, a darker frame, and the barcode in a white band along the bottom.
 std::vector<std::uint8_t> card(int width, int height, std::array<std::uint8_t, 3> colour,
                                const std::string& code, bool back) {
+    const int symbolWidth = width - 2 * (kBandInset + kQuietZone);
+    const int symbolHeight = kBandBottom - kBandTop - 8;
+    const ZXing::BitMatrix symbol =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(0).encode(code, symbolWidth, symbolHeight);
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -118,12 +132,9 @@ std::vector<std::uint8_t> card(int width, int height, std::array<std::uint8_t, 3
             if (frame)
                 c = {static_cast<std::uint8_t>(c[0] / 2), static_cast<std::uint8_t>(c[1] / 2),
                      static_cast<std::uint8_t>(c[2] / 2)};
-            // Bars: each digit a run of thin and thick strokes in the lower band.
-            if (y > height - 28 && y < height - 8 && x >= 8 && x < width - 8) {
-                const std::size_t digit =
-                    static_cast<std::size_t>((x - 8) * static_cast<int>(code.size()) / (width - 16));
-                const int d = code[digit] - '0';
-                const bool bar = ((x - 8) % 8) < 1 + d % 4;
+            if (y >= kBandTop && y < kBandBottom && x >= kBandInset && x < width - kBandInset) {
+                const int sx = x - kBandInset - kQuietZone, sy = y - kBandTop - 4;
+                const bool bar = sx >= 0 && sy >= 0 && sx < symbol.width() && sy < symbol.height() && symbol.get(sx, sy);
                 c = bar ? std::array<std::uint8_t, 3>{0, 0, 0} : std::array<std::uint8_t, 3>{255, 255, 255};
             }
             const std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
@@ -179,18 +190,18 @@ int main(int argc, char** argv) {
         const std::string code = barcodeOf(i);
         barcodes.push_back({{"SKU", sku}, {"Barcode", code}});
         const auto colour = kLevelColours[static_cast<std::size_t>(level)];
-        if (!writePng(root / "pictures/front" / (sku + ".png"), 96, 128,
-                      card(96, 128, colour, code, false)) ||
-            !writePng(root / "pictures/back" / (sku + "_back.png"), 96, 128,
-                      card(96, 128, colour, code, true))) {
+        if (!writePng(root / "pictures/front" / (sku + ".png"), kPictureWidth, kPictureHeight,
+                      card(kPictureWidth, kPictureHeight, colour, code, false)) ||
+            !writePng(root / "pictures/back" / (sku + "_back.png"), kPictureWidth, kPictureHeight,
+                      card(kPictureWidth, kPictureHeight, colour, code, true))) {
             std::cerr << "cannot write the pictures of " << sku << "\n";
             return 1;
         }
         entry(sku, "pictures/front/" + sku + ".png", "PlayerIcons");
         entry(sku + "_back", "pictures/back/" + sku + "_back.png", "tesselonBacksides");
         if (d.demo) {
-            if (!writePng(root / "pictures/demo" / (sku + ".png"), 96, 128,
-                          card(96, 128, colour, "0000000000", false)))
+            if (!writePng(root / "pictures/demo" / (sku + ".png"), kPictureWidth, kPictureHeight,
+                          card(kPictureWidth, kPictureHeight, colour, "0000000000", false)))
                 return 1;
             entry("demo_" + sku, "pictures/demo/" + sku + ".png", "DemoIcons");
         }
