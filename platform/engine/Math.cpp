@@ -66,8 +66,9 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     return AngleAxis(std::acos(d) * kRad2Deg, Vector3::Cross(a, b));
 }
 
-Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
-    t = Clamp01(t);
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+
+Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
     float cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     if (cosTheta < 0) {
         b = {-b.x, -b.y, -b.z, -b.w};
@@ -82,7 +83,7 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     }
     Quaternion q{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
     const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return {q.x / n, q.y / n, q.z / n, q.w / n};
+    return n > 1e-9f ? Quaternion{q.x / n, q.y / n, q.z / n, q.w / n} : identity();
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

@@ -80,6 +80,8 @@ struct Quaternion {
     static Quaternion FromToRotation(Vector3 from, Vector3 to);
     static Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    // Goes on past the ends for t outside [0, 1], as eases that overshoot need.
+    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
     static float Angle(Quaternion a, Quaternion b);
 
     // Angles in [0, 360).

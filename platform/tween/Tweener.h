@@ -27,23 +27,8 @@ template <> struct TweenValue<Quaternion> {
         const float n = std::sqrt(dot(q, q));
         return n > 1e-9f ? Quaternion{q.x / n, q.y / n, q.z / n, q.w / n} : Quaternion::identity();
     }
-    // Quaternion::Slerp clamps t, which would flatten the swing of Back and Elastic eases.
-    static Quaternion lerp(Quaternion a, Quaternion b, float t) {
-        float cosTheta = dot(a, b);
-        if (cosTheta < 0) {
-            b = {-b.x, -b.y, -b.z, -b.w};
-            cosTheta = -cosTheta;
-        }
-        float wa = 1 - t, wb = t;
-        if (cosTheta < 0.9995f) {
-            const float theta = std::acos(cosTheta);
-            const float s = std::sin(theta);
-            wa = std::sin((1 - t) * theta) / s;
-            wb = std::sin(t * theta) / s;
-        }
-        return normalized(
-            {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
-    }
+    // Unclamped, so that Back and Elastic eases keep their swing.
+    static Quaternion lerp(Quaternion a, Quaternion b, float t) { return Quaternion::SlerpUnclamped(a, b, t); }
     static Quaternion step(Quaternion a, Quaternion b, int k) {
         Quaternion delta = normalized(b * Quaternion::Inverse(a));
         if (delta.w < 0)

@@ -4,19 +4,17 @@
 #include <chrono>
 #include <gtest/gtest.h>
 
+#include "tests/support/SrpKnownInputs.h"
+
 using namespace tromo::platform;
 using namespace tromo::platform::srp;
 
 namespace {
 
+using namespace tromo::testing::srp_known;
+
 // Fixed inputs, and the values an independent big-integer computation of the same protocol gave for
 // them. Any change in padding, hashing order, the derived key or the signature shows here.
-constexpr const char* kPoolName = "TromoKat";
-constexpr const char* kUserId = "tromo-kat-0001";
-constexpr const char* kPassword = "Sunny-Court9";
-constexpr const char* kSaltHex = "5f1e2d3c4b5a69788796a5b4c3d2e1f0";
-constexpr const char* kTimestamp = "Tue Dec 22 21:05:07 UTC 2026";
-constexpr const char* kSecretBlock = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v";
 
 constexpr const char* kExpectedK = "538282c4354742d7cbbde2359fcf67f9f5b3a6b08791e5011b43b8a5b66d9ee6";
 constexpr const char* kExpectedX = "8d124e31df3e18e2a045aeee949196c8a4804f50320c954d3eb7bdde7ddd4735";

@@ -5,19 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/SrpKnownInputs.h"
+
 using namespace tromo::devstack;
 using namespace tromo::platform;
 using namespace tromo::platform::srp;
 
 namespace {
 
+using namespace tromo::testing::srp_known;
+
 // The same fixed inputs as the client's known-answer test, seen from the server: with b fixed, B and the
 // verifier are those of the independent computation, and the client's claim checks out.
-constexpr const char* kPoolName = "TromoKat";
-constexpr const char* kUserId = "tromo-kat-0001";
-constexpr const char* kSaltHex = "5f1e2d3c4b5a69788796a5b4c3d2e1f0";
-constexpr const char* kTimestamp = "Tue Dec 22 21:05:07 UTC 2026";
-constexpr const char* kSecretBlock = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4v";
 constexpr const char* kVerifier =
     "9599da3bf7595aae171ad643035372c204e7da16c631fb105fc39e39294843b2b8174373c15b836e7dee922d56fc2b53"
     "e924aab24636d08103726d5dac807cde1a491e5d7c00797f393c55c00254e8dc5137b21e3dce4438c4b9de261590da4f"
