@@ -19,6 +19,8 @@
 #include "platform/ui/UiLayout.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/UiListScreen.h"
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -61,35 +63,11 @@ void BM_RenderHomeFrameOffscreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderHomeFrameOffscreen)->Unit(benchmark::kMillisecond);
 
-// 200 rows of ten objects: an image, a text, a button and seven plain images per row.
-void buildScreen(int objects) {
-    GameObject::Create("EventSystem").AddComponent<EventSystem>();
-    GameObject& canvas = GameObject::Create("Canvas", nullptr, TransformKind::Rect);
-    canvas.AddComponent<Canvas>();
-    canvas.AddComponent<CanvasScaler>();
-    canvas.rectTransform()->stretchToParent();
-    for (int r = 0; r < objects / 10; ++r) {
-        GameObject& row = GameObject::Create("Row", &canvas, TransformKind::Rect);
-        row.rectTransform()->anchoredPosition = {0, static_cast<float>(-r * 100)};
-        row.AddComponent<Image>();
-        for (int c = 0; c < 9; ++c) {
-            GameObject& cell = GameObject::Create("Cell", &row, TransformKind::Rect);
-            cell.rectTransform()->anchoredPosition = {static_cast<float>(c * 100), 0};
-            if (c == 0) {
-                cell.AddComponent<Text>().setText("Player <b>name</b>");
-            } else {
-                cell.AddComponent<Image>();
-                if (c == 1)
-                    cell.AddComponent<Button>();
-            }
-        }
-    }
-}
 
 void BM_PointerPressOverUiObjects(benchmark::State& state) {
     Log::setSink([](LogLevel, std::string_view) {});
     Engine engine;
-    buildScreen(static_cast<int>(state.range(0)));
+    tromo::bench::buildListScreen(static_cast<int>(state.range(0)));
     engine.tick(1.0f / 60);
     for (auto _ : state) {
         // One press and its release over the middle of the screen: two raycasts and the handlers they find.

@@ -126,6 +126,19 @@ void DragRotate::turn(float angle) {
     item->setLocalEulerAngles(mNextRotate);
 }
 
+bool DragRotate::advanceMomentum(float& momentum, bool pressed, float strength, float deltaTime, float minimum,
+                                 float& step) {
+    step = 0;
+    if (pressed) {
+        SpringDampen(momentum, strength, deltaTime);
+        return std::fabs(momentum) > minimum;
+    }
+    if (std::fabs(momentum) <= minimum)
+        return false;
+    step = SpringDampen(momentum, strength, deltaTime);
+    return true;
+}
+
 void DragRotate::StopMoving() {
     mMomentum = 0;
     mShouldMove = false;
@@ -141,15 +154,11 @@ void DragRotate::LateUpdate() {
         return;
     const FrameClock& clock = Engine::current().clock();
     const float dt = IgnoreTimeScale ? clock.unscaledDeltaTime : clock.deltaTime;
-    if (mPressed) {
-        SpringDampen(mMomentum, DampenStrength, dt);
-        if (std::fabs(mMomentum) <= 0.001f)
-            StopMoving();
-    } else if (std::fabs(mMomentum) > 0.001f) {
-        turn(SpringDampen(mMomentum, DampenStrength, dt));
-    } else {
+    float step = 0;
+    if (!advanceMomentum(mMomentum, mPressed, DampenStrength, dt, 0.001f, step))
         StopMoving();
-    }
+    else if (!mPressed)
+        turn(step);
 }
 
 } // namespace tromo

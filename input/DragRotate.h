@@ -48,6 +48,10 @@ public:
 
     // Damps `velocity` for a step of `deltaTime` seconds and returns the distance covered in that step.
     static float SpringDampen(float& velocity, float strength, float deltaTime);
+    // One frame of the momentum a drag leaves: while the finger is down it only decays; once it is up,
+    // `step` is how far to move this frame. False when the momentum has run out (at most `minimum`).
+    static bool advanceMomentum(float& momentum, bool pressed, float strength, float deltaTime, float minimum,
+                                float& step);
 
 protected:
     void Update() override;

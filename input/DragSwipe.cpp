@@ -100,15 +100,11 @@ void DragSwipe::LateUpdate() {
         return;
     const FrameClock& clock = Engine::current().clock();
     const float dt = IgnoreTimeScale ? clock.unscaledDeltaTime : clock.deltaTime;
-    if (mPressed) {
-        SpringDampen(mMomentum, DampenStrength, dt);
-        if (std::fabs(mMomentum) <= MinMomentumUpdate)
-            mShouldMove = false;
-    } else if (std::fabs(mMomentum) > MinMomentumUpdate) {
-        advance(SpringDampen(mMomentum, DampenStrength, dt));
-    } else {
+    float step = 0;
+    if (!DragRotate::advanceMomentum(mMomentum, mPressed, DampenStrength, dt, MinMomentumUpdate, step))
         mShouldMove = false;
-    }
+    else if (!mPressed)
+        advance(step);
 }
 
 } // namespace tromo
