@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace tromo::platform {
+
+// Why an operation failed, in words safe for the log: never a token, a password or a reply body.
+struct Error {
+    enum class Kind {
+        Connection, // no answer: unreachable host, unresolved name, time-out
+        Service,    // the other side refused the request; `type` names its reason
+        BadData,    // input that is not what it must be: damaged file, wrong JSON type, absurd size
+        NotFound,   // a file, device, key or record that does not exist
+        Refused,    // a permission the user or the system did not give
+        Client,     // something this side cannot do
+    };
+    Kind kind = Kind::Client;
+    std::string type;    // a short machine-readable name of the reason, may be empty
+    std::string message; // what the user may be shown
+    std::string detail;  // more for the log
+
+    static Error of(Kind kind, std::string message, std::string detail = {}) {
+        return Error{kind, {}, std::move(message), std::move(detail)};
+    }
+
+    // "type: message (detail)", for the log.
+    std::string describe() const {
+        std::string line = type.empty() ? message : type + ": " + message;
+        if (!detail.empty())
+            line += " (" + detail + ")";
+        return line;
+    }
+};
+
+// A value, or why there is none.
+template <class T>
+class Result {
+public:
+    Result(T value) : outcome_(std::move(value)) {}
+    Result(Error error) : outcome_(std::move(error)) {}
+
+    bool ok() const { return outcome_.index() == 0; }
+    const T& value() const& { return std::get<0>(outcome_); }
+    T& value() & { return std::get<0>(outcome_); }
+    T&& value() && { return std::get<0>(std::move(outcome_)); }
+    const Error& error() const { return std::get<1>(outcome_); }
+
+private:
+    std::variant<T, Error> outcome_;
+};
+
+} // namespace tromo::platform
