@@ -1,7 +1,7 @@
 #include "account/AuthenticationManager.h"
 
 #include "app/BuildSettings.h"
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "app/MessagePopup.h"
 #include "app/SceneMgr.h"
 #include "app/WaitingPopup.h"
@@ -15,7 +15,6 @@
 #include "platform/net/HttpClient.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
-#include "roster_api/RosterManager.h"
 
 namespace tromo {
 
@@ -83,6 +82,10 @@ void AuthenticationManager::bind(TypeBuilder<AuthenticationManager>&) {}
 
 void AuthenticationManager::Awake() {
     claimManagerInstance(Instance, *this);
+    SceneMgr::isSignedIn = [] {
+        AuthenticationManager* auth = Instance.get();
+        return auth && auth->isAuthenticated();
+    };
 }
 
 void AuthenticationManager::Start() {
@@ -171,7 +174,6 @@ void AuthenticationManager::clearPlayerPrefs() {
                          PlayerPrefConstants::TROMO_ID, PlayerPrefConstants::USER_NAME})
             prefs->deleteKey(key);
     }
-    RosterManager::ClearRosterCache();
 }
 
 UserPoolSession AuthenticationManager::sessionOf(const UserPoolTokens& tokens,

@@ -1,10 +1,10 @@
 #include "app/IntroManager.h"
 
 #include "app/SceneMgr.h"
-#include "audio/AudioManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Services.h"
 #include "platform/render/VideoPlayer.h"
@@ -16,6 +16,8 @@
 namespace tromo {
 
 using namespace platform;
+
+Event<> IntroManager::OnIntroEnded;
 
 void IntroManager::bind(TypeBuilder<IntroManager>& b) {
     b.FIELD(videoPlayer).FIELD(videoSlider).FIELD(skipButton).FIELD(videoCanvas).FIELD(introVideoAssetRef).METHOD(end);
@@ -93,7 +95,7 @@ void IntroManager::end() {
     if (isEnd) return;
     isEnd = true;
     if (VideoPlayer* player = videoPlayer.get()) player->Pause();
-    if (AudioManager* audio = AudioManager::Instance.get()) audio->startInit();
+    OnIntroEnded.invoke();
     if (SceneMgr* scenes = SceneMgr::instance.get()) scenes->Pop();
     markIntroSeen();
 }

@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
+#include "app/BackKeyController.h"
+#include "app/BasePopup.h"
 #include "app/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -61,6 +63,12 @@ const AssetSettings& AssetManager::settings() {
 
 void AssetManager::Awake() {
     claimManagerInstance(instance, *this);
+    BasePopup::creationHost = this;
+    BackKeyController::downloaderPopupObject = [] {
+        AssetManager* assets = instance.get();
+        AssetDownloaderProgressPopup* popup = assets ? assets->DownloaderPopup() : nullptr;
+        return popup ? &popup->gameObject() : nullptr;
+    };
     if (!downloaderPopup) makeDownloaderPopup();
 }
 

@@ -1,7 +1,7 @@
 // The desktop front end's costs: drawing one frame of the Home scene offscreen at 1080 x 1920, and one
 // pointer press and release raycast through a screen of 2,000 UI objects.
 
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "app/BuildSettings.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopWindow.h"

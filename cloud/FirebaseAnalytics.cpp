@@ -1,6 +1,6 @@
 #include "cloud/FirebaseAnalytics.h"
 
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "app/Utils.h"
 #include "cloud/AppUpdatePopup.h"
 #include "data/PreferenceAccessors.h"

@@ -1,7 +1,7 @@
 #include "roster_api/RosterManager.h"
 
 #include "account/AuthenticationManager.h"
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "app/MessagePopup.h"
 #include "app/Utils.h"
 #include "app/WaitingPopup.h"
@@ -155,6 +155,9 @@ void RosterManager::Start() {
                 StartGetRoster();
             else
                 setRosterResult(std::nullopt);
+            // Signing out forgets the account's stored data, its cached roster with it.
+            if (status == AUTHENTICATION_STATUS::NONE)
+                ClearRosterCache();
         });
     }
 }

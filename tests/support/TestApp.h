@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/net/ScriptedHttpClient.h"

@@ -1,4 +1,4 @@
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "app/BuildSettings.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopWindow.h"

@@ -1,4 +1,4 @@
-#include "app/InitialLoadingManager.h"
+#include "host/InitialLoadingManager.h"
 
 #include "account/AuthenticationManager.h"
 #include "app/LoadingPanel.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "app/BuildSettings.h"
-#include "app/DesktopRun.h"
+#include "host/DesktopRun.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/HeadlessDevice.h"
 

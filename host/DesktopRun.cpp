@@ -1,4 +1,4 @@
-#include "app/DesktopRun.h"
+#include "host/DesktopRun.h"
 
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopDevice.h"
