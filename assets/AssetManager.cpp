@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/engine/Files.h"
 #include "platform/engine/ManagerInstance.h"
 #include "app/BackKeyController.h"
 #include "app/BasePopup.h"
@@ -296,12 +297,9 @@ Routine AssetManager::extractTrackerDatasets(Action finishCallback) {
         std::error_code ec;
         if (std::filesystem::exists(destination, ec)) continue;
         std::filesystem::create_directories(destinationFolder, ec);
-        std::ifstream in(packagedFolder / name, std::ios::binary);
-        std::stringstream bytes;
-        if (in) bytes << in.rdbuf();
-        const std::string data = bytes.str();
+        const auto data = readFile(packagedFolder / name);
         // A present file is never copied again, so an empty or partial one would stay for good.
-        if (!in || data.empty()) {
+        if (!data || data->empty()) {
             Log::error(std::string("tracker datasets: cannot read the packaged ") + name +
                        "; it is not copied");
             continue;
@@ -311,7 +309,7 @@ Routine AssetManager::extractTrackerDatasets(Action finishCallback) {
         bool written = false;
         {
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(data.data(), static_cast<std::streamsize>(data.size()));
+            out.write(data->data(), static_cast<std::streamsize>(data->size()));
             written = static_cast<bool>(out.flush());
         }
         if (written) std::filesystem::rename(temporary, destination, ec);

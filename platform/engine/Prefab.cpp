@@ -269,16 +269,9 @@ bool readFloats(const json& j, float* out, std::size_t count, std::size_t minimu
 
 bool readColor(const json& j, Color& out) {
     if (j.is_string()) {
-        const std::string& text = j.get_ref<const std::string&>();
-        if (!text.starts_with("#") || (text.size() != 7 && text.size() != 9)) return false;
-        unsigned value[4] = {0, 0, 0, 255};
-        for (std::size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-            unsigned byte;
-            if (std::sscanf(text.c_str() + 1 + i * 2, "%2x", &byte) != 1) return false;
-            value[i] = byte;
-        }
-        out = {value[0] / 255.0f, value[1] / 255.0f, value[2] / 255.0f, value[3] / 255.0f};
-        return true;
+        const auto color = Color::fromHex(j.get_ref<const std::string&>());
+        if (color) out = *color;
+        return color.has_value();
     }
     float v[4] = {1, 1, 1, 1};
     if (!readFloats(j, v, 4, 3)) return false;
