@@ -51,7 +51,7 @@ RoutineHandle BasePopup::GeneralCreate(std::string key, std::function<void(GameO
 }
 
 void BasePopup::Start() {
-    if (Canvas* canvas = GetComponent<Canvas>()) canvas->sortingOrder = Utils::MaxSortingOrderCanvas() + 1;
+    Utils::bringCanvasToFront(gameObject());
 }
 
 void BasePopup::Close() { DestroyPopup(this); }

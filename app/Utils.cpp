@@ -85,6 +85,10 @@ std::string JoinString(std::string_view separator, const std::vector<std::string
 
 int MaxSortingOrderCanvas() { return Canvas::MaxSortingOrder(); }
 
+void bringCanvasToFront(GameObject& object) {
+    if (Canvas* canvas = object.GetComponent<Canvas>()) canvas->sortingOrder = MaxSortingOrderCanvas() + 1;
+}
+
 bool hasPopup() { return Engine::current().FindObjectOfType<BasePopup>() != nullptr; }
 
 bool IsOffline() {

@@ -43,6 +43,8 @@ std::string JoinString(std::string_view separator, const std::vector<std::string
 
 // The largest sorting order among all canvases, active or not.
 int MaxSortingOrderCanvas();
+// Puts the object's canvas, if it has one, in front of every other canvas.
+void bringCanvasToFront(platform::GameObject& object);
 bool hasPopup();
 bool IsOffline();
 

@@ -123,7 +123,7 @@ void AssetDownloaderProgressPopup::onCancel() {
 
 void AssetDownloaderProgressPopup::OnEnable() {
     // In front of every other canvas, each time it comes up.
-    if (Canvas* canvas = GetComponent<Canvas>()) canvas->sortingOrder = Utils::MaxSortingOrderCanvas() + 1;
+    Utils::bringCanvasToFront(gameObject());
 }
 
 void AssetDownloaderProgressPopup::setState(DOWNLOADER_STATE state) {
