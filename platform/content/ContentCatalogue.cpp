@@ -676,12 +676,7 @@ AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadScen
             promise.reject(error);
             return;
         }
-        Engine& engine = Engine::current();
-        if (mode == LoadSceneMode::Single) engine.unloadAllScenes();
-        Scene& scene = engine.createScene(key);
-        if (!BuildScene(scene, data->data, entry->path))
-            Log::error("scene " + key + " is empty: its data is broken");
-        engine.finishSceneLoad(scene, mode);
+        Scene& scene = Engine::current().openScene(key, mode, data->data, entry->path);
         promise.resolve(std::make_shared<const SceneInstance>(SceneInstance{scene.name(), scene.handle()}));
     });
     return handle;

@@ -135,26 +135,24 @@ std::unique_ptr<GameObject> buildObject(const json& data, bool parentIsRect, Loa
 GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
     Engine& engine = Engine::current();
     LoadContext ctx(prefab.key, {}, true);
+    Engine::TreeBuild build(engine);
+    auto root = buildObject(prefab.data, parent && parent->rectTransform(), ctx);
+    if (!root) {
+        Log::error("cannot instantiate " + prefab.key + ": the template is not an object");
+        return nullptr;
+    }
+    ctx.addRoot(root.get());
+    ctx.runDeferred();
     GameObject* placed = nullptr;
-    {
-        Engine::AwakeDeferral deferral(engine);
-        auto root = buildObject(prefab.data, parent && parent->rectTransform(), ctx);
-        if (!root) {
-            Log::error("cannot instantiate " + prefab.key + ": the template is not an object");
-            return nullptr;
-        }
-        ctx.addRoot(root.get());
-        ctx.runDeferred();
-        if (parent) {
-            placed = &parent->addChild(std::move(root));
-        } else {
-            Scene* scene = engine.activeScene();
-            if (!scene) scene = &engine.createScene("Untitled");
-            placed = &scene->addRoot(std::move(root));
-        }
+    if (parent) {
+        placed = &parent->addChild(std::move(root));
+    } else {
+        Scene* scene = engine.activeScene();
+        if (!scene) scene = &engine.createScene("Untitled");
+        placed = &scene->addRoot(std::move(root));
     }
     Ref<GameObject> result(placed);
-    engine.awakenTree(*placed);
+    build.finish(*placed);
     return result.get();
 }
 
@@ -163,7 +161,7 @@ bool BuildScene(Scene& scene, const nlohmann::json& data, std::string_view sourc
         Log::error(std::string(source) + ": scene data needs an \"objects\" list");
         return false;
     }
-    Engine::AwakeDeferral deferral(Engine::current());
+    Engine::TreeBuild build(Engine::current());
     LoadContext ctx(std::string(source), {}, false);
     for (const auto& objectData : data["objects"]) {
         if (auto root = buildObject(objectData, false, ctx)) ctx.addRoot(&scene.addRoot(std::move(root)));

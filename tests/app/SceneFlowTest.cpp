@@ -13,13 +13,7 @@ struct SceneFlow : tromo::testing::ShellFixture {
     SceneFlow() { popped = mgr().OnPopScreen.subscribe([this](const std::string& name) { pops.push_back(name); }); }
     SceneMgr& mgr() { return *SceneMgr::instance; }
     // A scene that finishes loading without going through the catalogue.
-    Scene& finishScene(const std::string& name, LoadSceneMode mode) {
-        Engine& engine = app->engine();
-        if (mode == LoadSceneMode::Single) engine.unloadAllScenes();
-        Scene& scene = engine.createScene(name);
-        engine.finishSceneLoad(scene, mode);
-        return scene;
-    }
+    Scene& finishScene(const std::string& name, LoadSceneMode mode) { return app->engine().openScene(name, mode); }
 
     std::vector<std::string> pops;
     Subscription popped;
