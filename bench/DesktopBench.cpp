@@ -42,7 +42,7 @@ void BM_RenderHomeFrameOffscreen(benchmark::State& state) {
     }
     AppOptions options;
     options.contentDir = TROMO_CONTENT_DIR;
-    AppHost host(options, [] { return std::make_unique<DesktopDevice>(true); });
+    AppHost host(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
     UiRenderer renderer(window.renderer());
     host.content().initialize();
     for (int i = 0; i < 2; ++i)

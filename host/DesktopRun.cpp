@@ -26,7 +26,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     if (!fixedStep) options.networkWaitMs = 0;
     DesktopDevice* device = nullptr;
     AppHost host(options, [&] {
-        auto made = std::make_unique<DesktopDevice>(run.offline);
+        auto made = std::make_unique<DesktopDevice>(run.offline ? NetworkReachability::NotReachable
+                                                               : NetworkReachability::ReachableViaLocalAreaNetwork);
         device = made.get();
         return made;
     });

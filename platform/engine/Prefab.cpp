@@ -134,7 +134,7 @@ std::unique_ptr<GameObject> buildObject(const json& data, bool parentIsRect, Loa
 
 GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
     Engine& engine = Engine::current();
-    LoadContext ctx(prefab.key, {}, true);
+    LoadContext ctx(prefab.key, {}, LoadContext::Kind::Template);
     Engine::TreeBuild build(engine);
     auto root = buildObject(prefab.data, parent && parent->rectTransform(), ctx);
     if (!root) {
@@ -162,7 +162,7 @@ bool BuildScene(Scene& scene, const nlohmann::json& data, std::string_view sourc
         return false;
     }
     Engine::TreeBuild build(Engine::current());
-    LoadContext ctx(std::string(source), {}, false);
+    LoadContext ctx(std::string(source), {}, LoadContext::Kind::Scene);
     for (const auto& objectData : data["objects"]) {
         if (auto root = buildObject(objectData, false, ctx)) ctx.addRoot(&scene.addRoot(std::move(root)));
     }
@@ -176,7 +176,7 @@ GameObject* LoadContext::resolve(std::string_view reference, GameObject* from) c
     if (reference.starts_with("@")) reference.remove_prefix(1);
     if (reference.starts_with("./")) return from ? from->Find(reference.substr(2)) : nullptr;
     if (reference == ".") return from;
-    if (prefab_) {
+    if (kind_ == Kind::Template) {
         if (roots_.empty()) return nullptr;
         return reference.empty() ? roots_.front() : roots_.front()->Find(reference);
     }

@@ -159,11 +159,11 @@ void SequenceCore::crossLoop(int from, int to) {
     }
 }
 
-void SequenceCore::endParts(bool withCallbacks) {
+void SequenceCore::endParts(PartCallbacks callbacks) {
     for (Entry& part : entries_) {
         if (!part.tween)
             continue;
-        if (withCallbacks) {
+        if (callbacks == PartCallbacks::Run) {
             part.tween->kill();
         } else {
             part.tween->silence();

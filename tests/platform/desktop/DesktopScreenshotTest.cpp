@@ -35,7 +35,7 @@ struct OffscreenApp : ::testing::Test {
         AppOptions options;
         options.contentDir = TROMO_CONTENT_DIR;
         options.dataDir = dataDir;
-        host = std::make_unique<AppHost>(options, [] { return std::make_unique<DesktopDevice>(true); });
+        host = std::make_unique<AppHost>(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
         renderer = std::make_unique<UiRenderer>(window->renderer());
     }
     ~OffscreenApp() override {
