@@ -6,6 +6,7 @@
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/RawImage.h"
 #include "data/PlayerPrefConstants.h"
+#include "data/RandomHelper.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
 #include "tests/support/TestApp.h"
@@ -129,4 +130,18 @@ TEST(Startup, TheIntroPausesWithTheAppAndPlaysOnWhenItResumes) {
     app.advance(1);
     EXPECT_GT(player.frame(), frame);
     EXPECT_EQ(intro.videoCanvas->color, Color::white());
+}
+
+TEST(Startup, TheSharedGeneratorIsSeededFromTheSystemUnlessASeedIsGiven) {
+    auto draws = [](std::optional<unsigned> seed) {
+        TestApp::Options options;
+        options.launch = false;
+        options.randomSeed = seed;
+        TestApp app(options);
+        std::vector<int> values;
+        for (int i = 0; i < 4; ++i) values.push_back(RandomHelper::Next());
+        return values;
+    };
+    EXPECT_EQ(draws(42), draws(42));
+    EXPECT_NE(draws(std::nullopt), draws(std::nullopt)) << "two runs without a seed draw differently";
 }
