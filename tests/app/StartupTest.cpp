@@ -88,6 +88,24 @@ TEST(Startup, OfflineSkipsTheNetworkStatesAndOpensLoginWhateverIsStored) {
     EXPECT_EQ(app.host().secureStore().get(PlayerPrefConstants::USER_REFRESH_TOKEN), "stored-refresh-token");
 }
 
+TEST(Startup, AFirstLaunchOfflinePlaysTheIntroClipToItsEndAndOpensLogin) {
+    TestApp::Options options;
+    options.offline = true;
+    TestApp app(options);
+    ASSERT_TRUE(app.runUntil([&] {
+        IntroManager* intro = app.find<IntroManager>();
+        return intro && intro->videoPlayer && intro->videoPlayer->isPlaying();
+    }));
+    VideoPlayer& player = *app.find<IntroManager>()->videoPlayer;
+    ASSERT_GT(player.frameCount(), 0);
+    app.advance(1);
+    EXPECT_GT(player.frame(), 0) << "the clip plays";
+    EXPECT_FALSE(app.logged("intro: cannot load the video"));
+    ASSERT_TRUE(app.runUntilScene("Login", 20));
+    EXPECT_TRUE(app.logged("intro videoLoopPointReached")) << "the clip played to its end";
+    EXPECT_EQ(app.http()->requests().size(), 0u) << "offline: nothing was fetched";
+}
+
 TEST(Startup, ARefusedCameraPermissionDoesNotStopStartUp) {
     TestApp::Options options;
     options.launch = false;
