@@ -5,10 +5,12 @@
 #include "app/Utils.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/RawImage.h"
+#include "data/ConfigManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "data/RandomHelper.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
+#include "tests/platform/content/TempContentPack.h"
 #include "tests/support/TestApp.h"
 
 using namespace tromo;
@@ -162,4 +164,33 @@ TEST(Startup, TheSharedGeneratorIsSeededFromTheSystemUnlessASeedIsGiven) {
     };
     EXPECT_EQ(draws(42), draws(42));
     EXPECT_NE(draws(std::nullopt), draws(std::nullopt)) << "two runs without a seed draw differently";
+}
+
+TEST(Startup, TheConfigurationIsReadThroughTheAssetManagersReferences) {
+    auto launchToLogin = [](const std::filesystem::path& content) {
+        ConfigManager::unload();
+        TestApp::Options options;
+        options.launch = false;
+        options.contentDir = content;
+        TestApp app(options);
+        app.preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+        app.host().launch();
+        EXPECT_TRUE(app.runUntilScene("Login"));
+    };
+    launchToLogin(TROMO_CONTENT_DIR);
+    EXPECT_TRUE(ConfigManager::playerConfigs && !ConfigManager::playerList.empty() && ConfigManager::teamList &&
+                ConfigManager::demoRosters && ConfigManager::duos && ConfigManager::trios)
+        << "the start-up scene's asset manager names all six documents";
+
+    tromo::testing::TempContentPack pack(true);
+    pack.add("Other Teams", "config/OtherTeams.json", R"(["Zebra Club", "Alpha Club"])", {"config"});
+    auto scene = nlohmann::ordered_json::parse(pack.read("scenes/InitialLoading.json"));
+    for (auto& object : scene["objects"]) {
+        if (object["name"] == "AssetManager") object["components"][0]["TeamListRef"] = "Other Teams";
+    }
+    pack.write("scenes/InitialLoading.json", scene.dump(2));
+    launchToLogin(pack.dir);
+    ASSERT_TRUE(ConfigManager::teamList);
+    EXPECT_EQ(*ConfigManager::teamList, (std::vector<std::string>{"Alpha Club", "Zebra Club"}));
+    ConfigManager::unload();
 }
