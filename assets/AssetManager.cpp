@@ -5,6 +5,7 @@
 
 #include "app/ManagerInstance.h"
 #include "app/Utils.h"
+#include "data/ConfigManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -61,6 +62,15 @@ const AssetSettings& AssetManager::settings() {
 
 void AssetManager::Awake() {
     claimManagerInstance(instance, *this);
+    // The configuration documents are read through this manager's references; the configuration
+    // loader sits below content delivery, so it is handed a way to reach whichever manager is current.
+    ConfigManager::documentRefs = [] {
+        const AssetManager* assets = instance.get();
+        if (!assets) return ConfigManager::DocumentRefs{};
+        return ConfigManager::DocumentRefs{assets->PlayerConfigsRef, assets->PlayerListRef,
+                                           assets->TeamListRef,      assets->DemoRostersRef,
+                                           assets->DuoRef,           assets->TrioRef};
+    };
     if (!downloaderPopup) makeDownloaderPopup();
 }
 
