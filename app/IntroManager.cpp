@@ -43,6 +43,8 @@ Routine IntroManager::loadVideo() {
     ContentCatalogue* content = services().content;
     if (!content || !introVideoAssetRef.isSet()) {
         Log::error("intro: no video to play");
+        // As when the clip cannot be loaded: with no skip button on a first launch, only ending leaves.
+        end();
         co_return;
     }
     clipLoad_ = content->load<VideoClip>(introVideoAssetRef.key);

@@ -45,6 +45,8 @@ void SceneMgr::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
         AdditiveScenes.push_back(name);
         return;
     }
+    // A single load replaces every open scene, so none is left on top for Pop or the back key to close.
+    AdditiveScenes.clear();
     if (name == SCREENS::HOME || name == SCREENS::LOGIN) {
         history.clear();
         history.push_back(name);

@@ -41,6 +41,8 @@ void TweenRotateToTarget(Transform& object, const Transform& target, float durat
 
 int getRandomRange(int min, int max, int previous) {
     if (max <= min) return max;
+    // Nothing else to draw: searching for a value other than `previous` would never end.
+    if (static_cast<long long>(max) - min == 1) return min;
     int value = previous;
     while (value == previous) value = RandomHelper::Range(min, max);
     return value;

@@ -26,7 +26,8 @@ void setButtonInteractable(platform::Button* button, bool interactable, float ac
 platform::Vector3 getLookAngle(const platform::Transform& object, platform::Vector3 point);
 void TweenRotateToTarget(platform::Transform& object, const platform::Transform& target, float duration);
 
-// A value in [min, max) different from `previous`; `max` when the range is empty.
+// A value in [min, max) different from `previous`; `max` when the range is empty, and `min` when it is
+// the only value the range holds, whatever `previous` was.
 int getRandomRange(int min, int max, int previous);
 
 void UpdateCanvasScaler(platform::CanvasScaler* scaler);

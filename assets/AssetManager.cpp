@@ -8,6 +8,7 @@
 #include "app/BackKeyController.h"
 #include "app/BasePopup.h"
 #include "app/Utils.h"
+#include "data/ConfigManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -69,6 +70,15 @@ void AssetManager::Awake() {
         AssetManager* assets = instance.get();
         AssetDownloaderProgressPopup* popup = assets ? assets->DownloaderPopup() : nullptr;
         return popup ? &popup->gameObject() : nullptr;
+    };
+    // The configuration documents are read through this manager's references; the configuration
+    // loader sits below content delivery, so it is handed a way to reach whichever manager is current.
+    ConfigManager::documentRefs = [] {
+        const AssetManager* assets = instance.get();
+        if (!assets) return ConfigManager::DocumentRefs{};
+        return ConfigManager::DocumentRefs{assets->PlayerConfigsRef, assets->PlayerListRef,
+                                           assets->TeamListRef,      assets->DemoRostersRef,
+                                           assets->DuoRef,           assets->TrioRef};
     };
     if (!downloaderPopup) makeDownloaderPopup();
 }

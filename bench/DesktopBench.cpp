@@ -42,6 +42,7 @@ void BM_RenderHomeFrameOffscreen(benchmark::State& state) {
     }
     AppOptions options;
     options.contentDir = TROMO_CONTENT_DIR;
+    options.randomSeed = 1; // the same frame in every run
     AppHost host(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
     UiRenderer renderer(window.renderer());
     host.content().initialize();

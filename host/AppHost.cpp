@@ -13,6 +13,9 @@
 #include "platform/store/SealedSecureStore.h"
 #include "platform/store/SqlitePreferences.h"
 
+#include <random>
+#include <string>
+
 namespace tromo {
 
 using namespace platform;
@@ -21,7 +24,10 @@ void registerAppTypes();
 
 AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(makeDevice()) {
     registerTypes();
-    RandomHelper::seed(options.randomSeed);
+    const unsigned seed = options.randomSeed.value_or(std::random_device{}());
+    RandomHelper::seed(seed);
+    // Logged so that a run can be repeated with --seed.
+    Log::info("random seed " + std::to_string(seed));
     if (options.dataDir) {
         auto sqlite = std::make_unique<SqlitePreferences>(*options.dataDir / "prefs.db");
         if (sqlite->isOpen())

@@ -29,7 +29,7 @@ constexpr const char* kUsage = R"(usage: tromo-hvl [--headless] [options]
   --content DIR       the content pack (default: the one the build was made from)
   --offline           report the internet as not reachable
   --yes               answer the app's download questions with yes, as nobody is there to tap
-  --seed N            seed of the shared random generator (default 1)
+  --seed N            seed of the shared random generator, to repeat a run (default: from the system)
   --help              show this text
 )";
 
@@ -40,7 +40,7 @@ struct Arguments {
     bool offline = false;
     bool assumeYes = false;
     double seconds = 30;
-    unsigned seed = 1;
+    std::optional<unsigned> seed;
     std::filesystem::path dataDir;
     std::filesystem::path contentDir = TROMO_CONTENT_DIR;
     std::filesystem::path settingsFile;
@@ -84,7 +84,7 @@ std::optional<int> parse(int argc, char** argv, Arguments& args) {
             args.secondsGiven = true;
         } else if (arg == "--screenshot" && value(v)) {
             args.screenshot = v;
-        } else if (arg == "--seed" && value(v) && parseNumber(v, args.seed)) {
+        } else if (arg == "--seed" && value(v) && parseNumber(v, args.seed.emplace())) {
         } else if (arg == "--data-dir" && value(v)) {
             args.dataDir = v;
         } else if (arg == "--content" && value(v)) {

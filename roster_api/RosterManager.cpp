@@ -20,6 +20,7 @@
 #include "platform/engine/Services.h"
 #include "platform/net/Url.h"
 #include "platform/store/Preferences.h"
+#include "platform/text/TextHelpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -550,7 +551,9 @@ Routine RosterManager::updateTile(std::string TileId, bool Favorite, std::string
 
 void RosterManager::GetTileInfo(std::string tileId) {
     RosterManager* roster = instance.get();
-    if (!roster || tileId.size() != 10)
+    // Ten characters as the text widgets count them, not ten bytes: a searched id may hold letters
+    // that take more than one byte.
+    if (!roster || text::utf16Length(tileId) != 10)
         return;
     roster->StartRoutine(roster->requestTileInfo(std::move(tileId)));
 }

@@ -274,6 +274,7 @@ TEST_F(RosterManagerTest, TileLookupNeedsTenCharacters) {
     auto sub = roster().OnGetTileInfo.subscribe([&](const RosterManager::TileInfo& i) { info = i; });
     RosterManager::GetTileInfo("T00000000");   // 9
     RosterManager::GetTileInfo("T0000000011"); // 11
+    RosterManager::GetTileInfo("T0000000\u00C9"); // 9 characters in 10 bytes
     app().step(3);
     EXPECT_TRUE(requestsTo(ENDPOINTS::SEARCH_TILE_INFO).empty());
     EXPECT_EQ(WaitingPopup::Instance.get(), nullptr);
@@ -288,6 +289,13 @@ TEST_F(RosterManagerTest, TileLookupNeedsTenCharacters) {
     EXPECT_EQ(info->History[0].Action, "Register");
     app().step(2);
     EXPECT_EQ(WaitingPopup::Instance.get(), nullptr);
+
+    info.reset();
+    RosterManager::GetTileInfo("\u00C9000000001"); // 10 characters in 11 bytes
+    ASSERT_TRUE(app().runUntil([&] { return info.has_value(); }, 3));
+    ASSERT_EQ(requestsTo(ENDPOINTS::SEARCH_TILE_INFO).size(), 2u);
+    EXPECT_EQ(requestsTo(ENDPOINTS::SEARCH_TILE_INFO)[1].url,
+              url(ENDPOINTS::SEARCH_TILE_INFO) + "?TileId=%C3%89000000001");
 }
 
 TEST_F(RosterManagerTest, CancelAccountEndsAtLogin) {

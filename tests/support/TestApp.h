@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ public:
         // Talk HTTP for real (libcurl), as against a devstack; otherwise every request goes to the
         // scripted client, which stands in for the content host with the content pack's own files.
         bool realHttp = false;
+        // Tests keep a fixed seed, so that their random choices repeat from run to run; none seeds the
+        // shared generator from the system, as the app does without --seed.
+        std::optional<unsigned> randomSeed = 1;
     };
 
     TestApp();

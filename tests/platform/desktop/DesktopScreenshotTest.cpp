@@ -35,6 +35,7 @@ struct OffscreenApp : ::testing::Test {
         AppOptions options;
         options.contentDir = TROMO_CONTENT_DIR;
         options.dataDir = dataDir;
+        options.randomSeed = 1; // screenshots that repeat
         host = std::make_unique<AppHost>(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
         renderer = std::make_unique<UiRenderer>(window->renderer());
     }
