@@ -121,6 +121,7 @@ void AuthenticationManager::setAuthStatus(AUTHENTICATION_STATUS status) {
     }
     previousAuthStatus = authStatus_;
     authStatus_ = status;
+    ++sessionGeneration_;
     onAuthStatusChanged.invoke(status);
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,10 @@ public:
     // status; raises onAuthStatusChanged. Used inside the manager (and by tests).
     void setAuthStatus(AUTHENTICATION_STATUS status);
     bool isAuthenticated() const { return authStatus_ == AUTHENTICATION_STATUS::AUTHENTICATED; }
+    // Changes with every status write. A request remembers it when it is sent; a reply that comes back
+    // under another value belongs to a session that has ended or been replaced since (a sign-out, an
+    // account deletion, another user's sign-in) and must not reach the app.
+    std::uint64_t sessionGeneration() const { return sessionGeneration_; }
 
     // The stored account values, read on every call; empty when missing.
     static std::string IdToken();
@@ -137,6 +142,7 @@ private:
                                                std::chrono::seconds validity);
 
     AUTHENTICATION_STATUS authStatus_ = AUTHENTICATION_STATUS::NONE;
+    std::uint64_t sessionGeneration_ = 0;
 };
 
 } // namespace tromo
