@@ -305,11 +305,13 @@ TEST_F(RosterManagerTest, CancelAccountEndsAtLogin) {
 // it is dropped with a log line, and nothing of it is cached, shown, stored or announced.
 TEST_F(RosterManagerTest, LateRepliesAfterTheSessionEndedAreDropped) {
     const std::string otherRoster = R"({"TromoID": "TR-0099", "CognitoUserName": "user-2", "Tiles": []})";
-    http().reply("GET", url(ENDPOINTS::GET_ROSTER) + "?CognitoUserName=user-1*", ScriptedHttpClient::ok(kRoster));
+    http().reply("GET", url(ENDPOINTS::GET_ROSTER) + "?CognitoUserName=user-1*",
+                 ScriptedHttpClient::ok(kRoster));
     http().reply("GET", url(ENDPOINTS::GET_ROSTER) + "?CognitoUserName=user-2*",
                  ScriptedHttpClient::ok(otherRoster));
-    http().reply("POST", url(ENDPOINTS::REDEEM),
-                 ScriptedHttpClient::ok(R"({"Status":"Success","Tile":{"_id":"T000000003","Player":"Kenji Arata"}})"));
+    http().reply(
+        "POST", url(ENDPOINTS::REDEEM),
+        ScriptedHttpClient::ok(R"({"Status":"Success","Tile":{"_id":"T000000003","Player":"Kenji Arata"}})"));
     AuthenticationManager& auth = *AuthenticationManager::Instance;
     struct Case {
         const char* what;
