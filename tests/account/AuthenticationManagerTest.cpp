@@ -199,6 +199,17 @@ TEST_F(Account, AStoredSessionIsRefreshedAtStartUpIntoHomeAndNoTokenReachesTheLo
         }
     }
     EXPECT_TRUE(std::filesystem::exists(dataDir / "prefs.db"));
+
+    // The data folder is its owner's alone, and so is every file in it.
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dataDir).permissions() & fs::perms::mask, fs::perms::owner_all);
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
+        if (!entry.is_regular_file())
+            continue;
+        EXPECT_EQ(entry.status().permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << entry.path();
+    }
 }
 
 TEST_F(Account, ARefusedRefreshClearsEveryStoredValueWithoutAPopup) {
