@@ -151,6 +151,24 @@ TEST_F(SecretService, OnABusWithoutTheServiceThereIsNoneAndAServiceThatFailsLeav
     EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::KeyFile);
     store.set("USER_ID_TOKEN", "value");
     EXPECT_EQ(store.get("USER_ID_TOKEN"), "value");
+
+    // From now on the name's holder takes every call and never answers, as a hung service would: the
+    // call is given up after its limit instead of D-Bus's 25 seconds.
+    const guint silence = g_dbus_connection_add_filter(
+        impostor,
+        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) -> GDBusMessage* {
+            if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+                g_object_unref(message);
+                return nullptr;
+            }
+            return message;
+        },
+        nullptr, nullptr);
+    const auto unanswered = SecretServiceKeyStore(fs::absolute(dir).string()).loadKey();
+    ASSERT_FALSE(unanswered.ok());
+    // Told apart from the bus's own time-out, which would come as the service's failure.
+    EXPECT_EQ(unanswered.error().kind, Error::Kind::Connection) << unanswered.error().describe();
+    g_dbus_connection_remove_filter(impostor, silence);
     g_dbus_connection_close_sync(impostor, nullptr, nullptr);
     g_object_unref(impostor);
 }
