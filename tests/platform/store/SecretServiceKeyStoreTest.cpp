@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -59,6 +60,10 @@ struct SecretService : ::testing::Test {
     }
     ~SecretService() override {
         Log::setSink(std::move(previous));
+        if (keyring > 0) {
+            ::kill(keyring, SIGTERM);
+            ::waitpid(keyring, nullptr, 0);
+        }
         if (daemon > 0) {
             ::kill(daemon, SIGTERM);
             ::waitpid(daemon, nullptr, 0);
@@ -86,10 +91,43 @@ struct SecretService : ::testing::Test {
         return fs::exists(dir / "bus") ? address : std::string();
     }
 
+    // GNOME Keyring's Secret Service on that bus, its keyrings under this test's folder, the login
+    // keyring made and unlocked with a password handed over on its standard input. False when it does
+    // not come up.
+    bool startKeyring() {
+        int input[2];
+        if (::pipe(input) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        std::vector<char*> argv = {
+            const_cast<char*>("gnome-keyring-daemon"), const_cast<char*>("--foreground"),
+            const_cast<char*>("--components=secrets"), const_cast<char*>("--unlock"), nullptr};
+        const bool spawned =
+            posix_spawnp(&keyring, "gnome-keyring-daemon", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        constexpr std::string_view password = "keyring-of-a-test";
+        const bool told = spawned && ::write(input[1], password.data(), password.size()) ==
+                                         static_cast<ssize_t>(password.size());
+        ::close(input[1]);
+        if (!told)
+            return false;
+        for (int i = 0; i < 500; ++i) {
+            if (SecretServiceKeyStore::connect(dir))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     fs::path dir;
     std::vector<std::string> log;
     Log::Sink previous;
     pid_t daemon = -1;
+    pid_t keyring = -1;
 };
 
 } // namespace
@@ -171,4 +209,38 @@ TEST_F(SecretService, OnABusWithoutTheServiceThereIsNoneAndAServiceThatFailsLeav
     g_dbus_connection_remove_filter(impostor, silence);
     g_dbus_connection_close_sync(impostor, nullptr, nullptr);
     g_object_unref(impostor);
+}
+
+// A real Secret Service, in a session of the test's own: the key goes into the keyring, no key file is
+// written, and the next run opens the store with the key from the keyring.
+TEST_F(SecretService, GnomeKeyringKeepsTheSealingKeyBetweenRuns) {
+    if (::system("command -v gnome-keyring-daemon > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gnome-keyring-daemon is missing: scripts/deps.txt lists the package gnome-keyring";
+    const std::string address = startPrivateBus();
+    ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
+    ScopedEnv home("HOME", dir.string());
+    ScopedEnv data("XDG_DATA_HOME", (dir / "share").string());
+    ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", dir.string());
+    ASSERT_TRUE(startKeyring()) << "gnome-keyring-daemon did not come up";
+
+    const fs::path folder = dir / "data";
+    {
+        SealedSecureStore store(folder, SecretServiceKeyStore::connect(folder));
+        ASSERT_EQ(store.keySource(), SealedSecureStore::KeySource::Keeper);
+        store.set("USER_REFRESH_TOKEN", "a refresh token");
+    }
+    EXPECT_FALSE(fs::exists(folder / "secure-store.key"));
+    EXPECT_TRUE(fs::exists(folder / "secure-store.sealed"));
+    {
+        SealedSecureStore store(folder, SecretServiceKeyStore::connect(folder));
+        EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::Keeper);
+        EXPECT_EQ(store.get("USER_REFRESH_TOKEN"), "a refresh token");
+    }
+    // Another data folder has a key of its own.
+    SealedSecureStore other(dir / "other", SecretServiceKeyStore::connect(dir / "other"));
+    EXPECT_EQ(other.get("USER_REFRESH_TOKEN"), "");
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("warning"), std::string::npos) << line;
 }
