@@ -10,7 +10,9 @@
 #include "platform/net/CurlHttpClient.h"
 #include "platform/store/MemoryPreferences.h"
 #include "platform/store/MemorySecureStore.h"
+#include "platform/store/PrivateFiles.h"
 #include "platform/store/SealedSecureStore.h"
+#include "platform/store/SecretServiceKeyStore.h"
 #include "platform/store/SqlitePreferences.h"
 
 #include <random>
@@ -29,6 +31,9 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     // Logged so that a run can be repeated with --seed.
     Log::info("random seed " + std::to_string(seed));
     if (options.dataDir) {
+        // The user's data, for the user alone: the stores inside keep their own files owner-only too.
+        if (const auto made = makePrivateFolder(*options.dataDir); !made.ok())
+            Log::warning("data folder: " + made.error().describe());
         auto sqlite = std::make_unique<SqlitePreferences>(*options.dataDir / "prefs.db");
         if (sqlite->isOpen())
             preferences_ = std::move(sqlite);
@@ -38,7 +43,10 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     if (!preferences_) preferences_ = std::make_unique<MemoryPreferences>();
     // The session tokens: sealed in the data folder, or in memory for a run that keeps nothing.
     if (options.dataDir)
-        secureStore_ = std::make_unique<SealedSecureStore>(*options.dataDir);
+        secureStore_ = std::make_unique<SealedSecureStore>(
+            *options.dataDir, options.keyKeeper == AppOptions::KeyKeeper::SecretService
+                                  ? SecretServiceKeyStore::connect(*options.dataDir)
+                                  : nullptr);
     else
         secureStore_ = std::make_unique<MemorySecureStore>();
     http_ = options.makeHttp ? options.makeHttp()

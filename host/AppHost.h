@@ -23,6 +23,10 @@ struct AppOptions {
     std::optional<unsigned> randomSeed;
     // Answer the app's download questions with yes (tromo-hvl --yes), for runs with nobody to tap.
     bool assumeYes = false;
+    // Where the secure store's sealing key lives besides its key file. The app asks the desktop's Secret
+    // Service; tests keep to the key file, so that they never touch a real keyring.
+    enum class KeyKeeper { KeyFileOnly, SecretService };
+    KeyKeeper keyKeeper = KeyKeeper::KeyFileOnly;
     // Frames on a virtual clock run far faster than the network answers; such runs let each frame wait
     // up to this long for transfers in flight. A front end with real-time frames gives 0.
     int networkWaitMs = 33;

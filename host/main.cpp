@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     options.dataDir = args.dataDir;
     options.randomSeed = args.seed;
     options.assumeYes = args.assumeYes;
+    options.keyKeeper = AppOptions::KeyKeeper::SecretService;
     if (!args.headless) {
         DesktopRunOptions run;
         run.offline = args.offline;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tromo {
@@ -50,6 +51,22 @@ void showSorry(std::string message) {
 AuthenticationManager* signedIn() {
     AuthenticationManager* auth = AuthenticationManager::Instance.get();
     return auth && auth->isAuthenticated() ? auth : nullptr;
+}
+
+// The session a request is sent under. Its reply may only be used while that session is still the
+// signed-in one: a reply for an account that has signed out, been deleted or given way to another user
+// would bring that account back into the screens, the cache and the stored values.
+std::uint64_t currentSession() {
+    const AuthenticationManager* auth = signedIn();
+    return auth ? auth->sessionGeneration() : 0;
+}
+
+bool replyStillWanted(std::uint64_t session, std::string_view request) {
+    const AuthenticationManager* auth = signedIn();
+    if (auth && auth->sessionGeneration() == session)
+        return true;
+    Log::info(std::string(request) + ": the reply came after its session ended; dropped");
+    return false;
 }
 
 std::string replaceFirst(std::string text, std::string_view what, std::string_view with) {
@@ -156,16 +173,15 @@ void RosterManager::Start() {
                 StartGetRoster();
             else
                 setRosterResult(std::nullopt);
-            // Signing out forgets the account's stored data, its cached roster with it.
-            if (status == AUTHENTICATION_STATUS::NONE)
-                ClearRosterCache();
         });
+        accountClearedSubscription_ = auth->onStoredAccountCleared.subscribe([] { ClearRosterCache(); });
     }
 }
 
 void RosterManager::OnDestroy() {
     alive_.reset();
     authSubscription_.reset();
+    accountClearedSubscription_.reset();
     hiddenSubscription_.reset();
     frontLoad_.release();
     backLoad_.release();
@@ -242,8 +258,12 @@ Routine RosterManager::GetRoster(std::string uri) {
         co_return;
     }
     Log::info("URL: " + url);
+    const std::uint64_t session = currentSession();
     const auto sent = http->send(makeRequest("GET", url, std::nullopt));
     co_await sent;
+    // Nothing of a late reply is shown either: its errors concern an account that is gone.
+    if (!replyStillWanted(session, "GetRoster"))
+        co_return;
     if (sent.succeeded() && sent.value().succeeded()) {
         const std::string& text = sent.value().body;
         JsonReport report;
@@ -420,8 +440,13 @@ Routine RosterManager::Redeem(std::string tileId, RedeemAction action,
             showSorry(std::string(kRegisterFailed));
         } else {
             Log::info("URL: " + url);
+            const std::uint64_t session = currentSession();
             const auto sent = http->send(makeRequest("POST", url, body.toText()));
             co_await sent;
+            // NOTE: the status write that ended the session closed this request's waiting popup; the
+            // one showing now, if any, belongs to another flow and stays.
+            if (!replyStillWanted(session, "Redeem"))
+                co_return;
             std::optional<RedeemResult> result;
             if (sent.succeeded() && sent.value().succeeded()) {
                 JsonReport report;

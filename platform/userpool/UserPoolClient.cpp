@@ -226,6 +226,10 @@ void UserPoolClient::setClock(std::function<std::chrono::system_clock::time_poin
     core_->clock = std::move(clock);
 }
 
+std::chrono::system_clock::time_point UserPoolClient::now() const {
+    return core_->clock();
+}
+
 UserPoolClient::Call<json> UserPoolClient::call(std::string_view operation, json body) {
     return core_->send(operation, std::move(body));
 }

@@ -121,8 +121,10 @@ public:
     Call<nlohmann::json> call(std::string_view operation, nlohmann::json body);
 
     const UserPoolSettings& settings() const;
-    // The clock of the claim timestamps; the system clock unless a test sets another.
+    // The clock of the claim timestamps and of the sessions' lifetimes; the system clock unless a test
+    // sets another.
     void setClock(std::function<std::chrono::system_clock::time_point()> clock);
+    std::chrono::system_clock::time_point now() const;
 
     // The error that a reply stands for, or none for a reply that carries the operation's result
     // (then `object` holds it). Public for tests of the protocol's edge cases.

@@ -309,6 +309,68 @@ TEST_F(RosterManagerTest, CancelAccountEndsAtLogin) {
     EXPECT_FALSE(app().preferences().hasKey(RosterManager::API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS));
 }
 
+// A roster or redeem reply that comes back after its session ended belongs to an account that is gone:
+// it is dropped with a log line, and nothing of it is cached, shown, stored or announced.
+TEST_F(RosterManagerTest, LateRepliesAfterTheSessionEndedAreDropped) {
+    const std::string otherRoster = R"({"TromoID": "TR-0099", "CognitoUserName": "user-2", "Tiles": []})";
+    http().reply("GET", url(ENDPOINTS::GET_ROSTER) + "?CognitoUserName=user-1*",
+                 ScriptedHttpClient::ok(kRoster));
+    http().reply("GET", url(ENDPOINTS::GET_ROSTER) + "?CognitoUserName=user-2*",
+                 ScriptedHttpClient::ok(otherRoster));
+    http().reply(
+        "POST", url(ENDPOINTS::REDEEM),
+        ScriptedHttpClient::ok(R"({"Status":"Success","Tile":{"_id":"T000000003","Player":"Kenji Arata"}})"));
+    AuthenticationManager& auth = *AuthenticationManager::Instance;
+    struct Case {
+        const char* what;
+        std::function<void()> endSession;
+        std::string tromoIdAfter; // empty: none stored
+    };
+    const std::vector<Case> cases = {
+        {"sign-out",
+         [&] {
+             auth.setAuthStatus(AUTHENTICATION_STATUS::SIGN_OUT);
+             auth.setAuthStatus(AUTHENTICATION_STATUS::NONE);
+         },
+         ""},
+        {"account deleted", [&] { auth.SetAuthNone(); }, ""},
+        {"another user signed in",
+         [&] {
+             auth.setAuthStatus(AUTHENTICATION_STATUS::LOG_IN);
+             signIn("user-2");
+         },
+         "TR-0099"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auth.setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        app().step(3);
+        roster().newRegisterTiles.clear();
+        http().replyDelayFrames = 20;
+        signIn("user-1");
+        ASSERT_TRUE(RosterManager::StartRedeemRegisterTile("T000000003").has_value());
+        std::vector<Roster> shown;
+        int redeemed = 0;
+        auto rosters = roster().onGetRoster.subscribe([&](const Roster& r) { shown.push_back(r); });
+        auto redeems = roster().onRedeemSuccess.subscribe([&](const RedeemResult&) { ++redeemed; });
+        c.endSession();
+        app().advance(2);
+
+        for (const Roster& r : shown)
+            EXPECT_NE(r.TromoID, "TR-0042") << "the old account's roster reached the screens";
+        EXPECT_NE(roster().getRosterResult().TromoID, "TR-0042");
+        EXPECT_TRUE(roster().getRosterResult().Tiles.empty());
+        EXPECT_EQ(redeemed, 0);
+        EXPECT_TRUE(roster().newRegisterTiles.empty());
+        EXPECT_EQ(app().preferences().getString(PlayerPrefConstants::TROMO_ID), c.tromoIdAfter);
+        EXPECT_EQ(app().preferences().getString(RosterManager::API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS),
+                  c.tromoIdAfter.empty() ? "" : otherRoster);
+        EXPECT_EQ(MessagePopup::instanceObject.get(), nullptr);
+        EXPECT_TRUE(app().logged("GetRoster: the reply came after its session ended; dropped"));
+        EXPECT_TRUE(app().logged("Redeem: the reply came after its session ended; dropped"));
+    }
+}
+
 class HiddenRosterTest : public RosterFixture {
 protected:
     void seed(platform::FakeCloudDatabase& db) override {
