@@ -1,19 +1,16 @@
 // Requests to tromo-devstack on loopback: one after another on a kept-alive connection, each on a
 // connection of its own, and a fresh request while other clients hold idle connections open.
 
-#include <benchmark/benchmark.h>
+#include "services/devstack/Devstack.h"
 
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <string>
 #include <vector>
-
-#include <httplib.h>
-
-#include "services/devstack/Devstack.h"
 
 using namespace tromo::devstack;
 
