@@ -90,8 +90,9 @@ bool fromLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
 }
 
-bool carriesBody(const std::string& method) {
-    return method == "POST" || method == "PUT" || method == "PATCH";
+// The methods whose body httplib reads. On any other, a body would stay unread on the connection.
+bool readsBody(const std::string& method) {
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE" || method == "PRI";
 }
 
 // Why the request is not served, judged from its head alone; none when it may go to the modules.
@@ -109,7 +110,9 @@ std::optional<Refusal> refusalOf(const Request& req, std::size_t maxBody) {
             return Refusal{400, "The Content-Length is not a number."};
         if (length > maxBody)
             return Refusal{413, "The request body is too large."};
-    } else if (carriesBody(req.method)) {
+        if (length > 0 && !readsBody(req.method))
+            return Refusal{400, "The method takes no body."};
+    } else if (readsBody(req.method) && req.method != "DELETE") {
         // Without a length the body would be read until the client closes the connection.
         return Refusal{411, "A request body needs a Content-Length."};
     }
@@ -139,7 +142,6 @@ void refuseAndClose(Response& res, const Refusal& refusal) {
 
 GuardedServer::GuardedServer(const ServerLimits& limits) {
     set_tcp_nodelay(true);
-    set_payload_max_length(limits.maxBody);
     // httplib shares ports by default (SO_REUSEPORT), which would let a second devstack on a taken port
     // start and quietly take half the requests. Reusing a port left in TIME_WAIT is all we allow.
     set_socket_options([](socket_t sock) {

@@ -23,7 +23,8 @@ struct ServerLimits {
 //   new one waiting;
 // - only loopback peers are served (403);
 // - a body is judged by its declared length before a byte of it is read: longer than `maxBody` is
-//   413, no declared length (chunked, or none on a method that carries a body) is 411;
+//   413, no declared length (chunked, or none on a method that carries a body) is 411, a body on a
+//   method that takes none is 400;
 // - a path or query that is not UTF-8 text is 400;
 // - a handler that throws is logged and answered 500, with nothing of the exception in the reply.
 // A refused request's connection is closed after the reply, since its unread body would otherwise be

@@ -111,6 +111,8 @@ TEST_F(Guard, BodiesAreJudgedByTheirDeclaredLengthBeforeAnyOfItIsRead) {
         {"chunked", post + "Transfer-Encoding: chunked\r\n\r\n", 0, "411"},
         {"no length", post + "\r\n", 0, "411"},
         {"a length that is no number", post + "Content-Length: 12abc\r\n\r\n", 0, "400"},
+        {"a body on a method that takes none",
+         "GET /probe HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 64\r\n\r\n", 64, "400"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
