@@ -23,9 +23,10 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 
-// Serves each connection on a thread of its own, keeping a thread once its connection ends for the
-// next one. A pool of fixed size is what lets a few idle connections hold back every other client:
-// each idle connection keeps its worker until the keep-alive time-out.
+// Serves each connection on a thread of its own, up to `maxThreads` at once, keeping a thread once its
+// connection ends for the next one; beyond the cap, connections wait for a thread. httplib's own pool
+// has a fixed size (one thread a core), so that a handful of idle connections, each keeping its worker
+// until the keep-alive time-out, held back every other client.
 class ConnectionThreads final : public httplib::TaskQueue {
 public:
     explicit ConnectionThreads(std::size_t maxThreads) : maxThreads_(maxThreads) {}
