@@ -364,6 +364,11 @@ TEST_F(UserPool, MalformedRequestsAreRefusedInTheServiceErrorShape) {
          "application/x-amz-json-1.1", "InvalidParameterException"},
         {"a forged access token", "GetUser", R"({"AccessToken":"a.b.c"})", "application/x-amz-json-1.1",
          "NotAuthorizedException"},
+        {"an access token whose header's alg is a number", "GetUser",
+         json{{"AccessToken", TokenSigner::base64Url(R"({"alg":1,"kid":"k"})") + "." +
+                                  TokenSigner::base64Url(R"({"token_use":"access"})") + ".c2ln"}}
+             .dump(),
+         "application/x-amz-json-1.1", "NotAuthorizedException"},
         {"an answer to no challenge", "RespondToAuthChallenge",
          R"({"ClientId":"tromo-dev-client","ChallengeName":"PASSWORD_VERIFIER","ChallengeResponses":{"USERNAME":"a",
              "PASSWORD_CLAIM_SECRET_BLOCK":"AAAA","TIMESTAMP":"Tue Dec 22 21:05:07 UTC 2026","PASSWORD_CLAIM_SIGNATURE":"x"}})",
