@@ -259,7 +259,7 @@ Routine AuthenticationManager::refreshRoutine() {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
         co_return;
     }
-    const auto refreshed = userPool().RefreshTokens(refreshToken);
+    const auto refreshed = userPool().refreshTokens(refreshToken);
     co_await refreshed;
     const UserPoolResult<UserPoolTokens>& result = refreshed.value();
     if (!result.ok()) {
@@ -291,7 +291,7 @@ void AuthenticationManager::Update() {
 Routine AuthenticationManager::renewRoutine() {
     renewing_ = true;
     const std::uint64_t session = sessionGeneration_;
-    const auto renewed = userPool().RefreshTokens(user->session->tokens.RefreshToken);
+    const auto renewed = userPool().refreshTokens(user->session->tokens.RefreshToken);
     co_await renewed;
     renewing_ = false;
     // Signed out, or signed in anew, in the meantime: these tokens belong to nobody now.
@@ -335,7 +335,7 @@ Routine AuthenticationManager::loginRoutine(std::string email, std::string passw
     UserPoolUser signingIn{email, {}, {}};
     setAuthStatus(AUTHENTICATION_STATUS::LOG_IN);
     WaitingPopup::Create(kLoggingIn);
-    const auto signedIn = userPool().SignInWithSrp(email, password);
+    const auto signedIn = userPool().signInWithSrp(email, password);
     std::fill(password.begin(), password.end(), '\0');
     co_await signedIn;
     const UserPoolResult<SrpSignInResult>& result = signedIn.value();
@@ -409,7 +409,7 @@ Routine AuthenticationManager::signupRoutine(std::string email, std::string pass
         writePreference(PlayerPrefConstants::USER_NAME, userName);
     }
     setAuthStatus(AUTHENTICATION_STATUS::SIGN_UP);
-    const auto signedUp = userPool().SignUp(userName, password, {{"email", email}});
+    const auto signedUp = userPool().signUp(userName, password, {{"email", email}});
     std::fill(password.begin(), password.end(), '\0');
     co_await signedUp;
     if (!signedUp.value().ok()) {
@@ -426,7 +426,7 @@ void AuthenticationManager::ConfirmSignUp(std::string ConfirmationCode) {
 
 Routine AuthenticationManager::confirmSignUpRoutine(std::string code) {
     WaitingPopup::Create(kConfirming);
-    const auto confirmed = userPool().ConfirmSignUp(UserName(), code);
+    const auto confirmed = userPool().confirmSignUp(UserName(), code);
     co_await confirmed;
     if (!confirmed.value().ok()) {
         logFailure("Sign-up confirmation", confirmed.value().error());
@@ -443,7 +443,7 @@ void AuthenticationManager::ResendConfirmationCode() {
 
 Routine AuthenticationManager::resendRoutine() {
     WaitingPopup::Create(kWaiting);
-    const auto resent = userPool().ResendConfirmationCode(UserName());
+    const auto resent = userPool().resendConfirmationCode(UserName());
     co_await resent;
     if (!resent.value().ok()) {
         logFailure("Resending the confirmation code", resent.value().error());
@@ -460,7 +460,7 @@ Routine AuthenticationManager::forgotPasswordRoutine(std::string email) {
     currentEmail = email;
     setAuthStatus(AUTHENTICATION_STATUS::FORGOT_PASSWORD);
     WaitingPopup::Create(kSending);
-    const auto sent = userPool().ForgotPassword(email);
+    const auto sent = userPool().forgotPassword(email);
     co_await sent;
     if (!sent.value().ok()) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
@@ -481,7 +481,7 @@ void AuthenticationManager::ConfirmPassword(std::string Username, std::string Pa
 Routine AuthenticationManager::confirmPasswordRoutine(std::string username, std::string password,
                                                       std::string code) {
     WaitingPopup::Create(kConfirming);
-    const auto confirmed = userPool().ConfirmForgotPassword(username, code, password);
+    const auto confirmed = userPool().confirmForgotPassword(username, code, password);
     std::fill(password.begin(), password.end(), '\0');
     co_await confirmed;
     if (!confirmed.value().ok()) {
@@ -503,7 +503,7 @@ Operation<Done> AuthenticationManager::UpdatePerferredUsername(std::string pName
 
 Routine AuthenticationManager::updatePreferredRoutine(std::string name, Promise<Done> promise) {
     const std::string access = user && user->session ? user->session->tokens.AccessToken : AccessToken();
-    const auto updated = userPool().UpdateUserAttributes(access, {{"preferred_username", name}});
+    const auto updated = userPool().updateUserAttributes(access, {{"preferred_username", name}});
     co_await updated;
     if (!updated.value().ok()) {
         promise.reject(updated.value().error().message);
@@ -531,7 +531,7 @@ Routine AuthenticationManager::signOutRoutine() {
         SetAuthNone();
         co_return;
     }
-    const auto signedOut = userPool().GlobalSignOut(access);
+    const auto signedOut = userPool().globalSignOut(access);
     co_await signedOut;
     if (!signedOut.value().ok()) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
@@ -569,7 +569,7 @@ Operation<UserPoolResult<Done>> AuthenticationManager::readAttributes(std::strin
 
 Routine AuthenticationManager::attributesRoutine(std::string accessToken,
                                                  Promise<UserPoolResult<Done>> promise) {
-    const auto fetched = userPool().GetUser(accessToken);
+    const auto fetched = userPool().getUser(accessToken);
     co_await fetched;
     const UserPoolResult<GetUserResult>& result = fetched.value();
     if (!result.ok()) {

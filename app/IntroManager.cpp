@@ -20,7 +20,7 @@ using namespace platform;
 Event<> IntroManager::OnIntroEnded;
 
 void IntroManager::bind(TypeBuilder<IntroManager>& b) {
-    b.FIELD(videoPlayer).FIELD(videoSlider).FIELD(skipButton).FIELD(videoCanvas).FIELD(introVideoAssetRef).METHOD(end);
+    b.TROMO_FIELD(videoPlayer).TROMO_FIELD(videoSlider).TROMO_FIELD(skipButton).TROMO_FIELD(videoCanvas).TROMO_FIELD(introVideoAssetRef).TROMO_METHOD(end);
 }
 
 namespace {

@@ -15,7 +15,7 @@ using namespace platform;
 std::function<bool()> LoadingPanel::isARTutorialAvailable;
 
 void LoadingPanel::bind(TypeBuilder<LoadingPanel>& b) {
-    b.FIELD(slider).FIELD(desc).FIELD(cover).FIELD(LoadingVideoRef).METHOD(back);
+    b.TROMO_FIELD(slider).TROMO_FIELD(desc).TROMO_FIELD(cover).TROMO_FIELD(LoadingVideoRef).TROMO_METHOD(back);
 }
 
 void LoadingPanel::Start() {

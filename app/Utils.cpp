@@ -85,7 +85,7 @@ std::string JoinString(std::string_view separator, const std::vector<std::string
     return joined;
 }
 
-int MaxSortingOrderCanvas() { return Canvas::MaxSortingOrder(); }
+int MaxSortingOrderCanvas() { return Canvas::maxSortingOrder(); }
 
 void bringCanvasToFront(GameObject& object) {
     if (Canvas* canvas = object.GetComponent<Canvas>()) canvas->sortingOrder = MaxSortingOrderCanvas() + 1;

@@ -42,16 +42,16 @@ long roundHalfEven(double value) {
 } // namespace
 
 void AssetDownloaderProgressPopup::bind(TypeBuilder<AssetDownloaderProgressPopup>& b) {
-    b.FIELD(titleText)
-        .FIELD(messageText)
-        .FIELD(percentageText)
-        .FIELD(downloadedText)
-        .FIELD(confirmButtonObject)
-        .FIELD(cancelButtonObject)
-        .FIELD(progressSlider)
-        .FIELD(isNewTile)
-        .METHOD(onConfirm)
-        .METHOD(onCancel);
+    b.TROMO_FIELD(titleText)
+        .TROMO_FIELD(messageText)
+        .TROMO_FIELD(percentageText)
+        .TROMO_FIELD(downloadedText)
+        .TROMO_FIELD(confirmButtonObject)
+        .TROMO_FIELD(cancelButtonObject)
+        .TROMO_FIELD(progressSlider)
+        .TROMO_FIELD(isNewTile)
+        .TROMO_METHOD(onConfirm)
+        .TROMO_METHOD(onCancel);
 }
 
 std::string AssetDownloaderProgressPopup::megabytes(std::uint64_t bytes) {

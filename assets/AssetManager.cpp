@@ -42,17 +42,17 @@ struct Answer {
 } // namespace
 
 void AssetManager::bind(TypeBuilder<AssetManager>& b) {
-    b.FIELD(PlayerConfigsRef)
-        .FIELD(PlayerListRef)
-        .FIELD(TeamListRef)
-        .FIELD(DemoRostersRef)
-        .FIELD(DuoRef)
-        .FIELD(TrioRef)
-        .FIELD(MasterTilesRef)
-        .FIELD(SlugSKURef)
-        .FIELD(TipOfTheDayRef)
-        .FIELD(legendaryVFXPrefab)
-        .FIELD(downloaderPopup);
+    b.TROMO_FIELD(PlayerConfigsRef)
+        .TROMO_FIELD(PlayerListRef)
+        .TROMO_FIELD(TeamListRef)
+        .TROMO_FIELD(DemoRostersRef)
+        .TROMO_FIELD(DuoRef)
+        .TROMO_FIELD(TrioRef)
+        .TROMO_FIELD(MasterTilesRef)
+        .TROMO_FIELD(SlugSKURef)
+        .TROMO_FIELD(TipOfTheDayRef)
+        .TROMO_FIELD(legendaryVFXPrefab)
+        .TROMO_FIELD(downloaderPopup);
 }
 
 void AssetManager::install(AssetSettings settings) {

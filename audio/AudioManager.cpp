@@ -21,7 +21,7 @@ using namespace platform;
 Ref<AudioManager> AudioManager::Instance;
 
 void AudioManager::bind(TypeBuilder<AudioManager>& b) {
-    b.FIELD(musicAudioSource).FIELD(SFX_Pool).FIELD(musicClipRefs).FIELD(sfxClipRefs);
+    b.TROMO_FIELD(musicAudioSource).TROMO_FIELD(SFX_Pool).TROMO_FIELD(musicClipRefs).TROMO_FIELD(sfxClipRefs);
 }
 
 void AudioManager::Awake() {

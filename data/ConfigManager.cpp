@@ -87,10 +87,10 @@ void ConfigManager::LoadLocalConfigAsync(std::function<void()> callback) {
             callback();
         return;
     }
-    engine->routines().start(LoadLocalConfigRoutine(std::move(callback)), nullptr);
+    engine->routines().start(loadLocalConfigRoutine(std::move(callback)), nullptr);
 }
 
-Routine ConfigManager::LoadLocalConfigRoutine(std::function<void()> callback) {
+Routine ConfigManager::loadLocalConfigRoutine(std::function<void()> callback) {
     co_await LoadLPlayerConfigAsync();
     co_await loadPlayerListAsync();
     co_await loadTeamListAsync();

@@ -54,11 +54,11 @@ public:
     };
     static inline std::function<DocumentRefs()> documentRefs;
 
-    // Starts LoadLocalConfigRoutine on the running engine. The callback runs once, after all six
+    // Starts loadLocalConfigRoutine on the running engine. The callback runs once, after all six
     // documents, in every outcome (also without an engine or a content catalogue).
     static void LoadLocalConfigAsync(std::function<void()> callback);
     // The six loaders one after the other, each to completion; then sorts playerTypes and calls back.
-    static platform::Routine LoadLocalConfigRoutine(std::function<void()> callback);
+    static platform::Routine loadLocalConfigRoutine(std::function<void()> callback);
 
     // Each loader finishes at once when its flag is set; otherwise it sets the flag, loads its text entry,
     // maps it and stores the table. The loaded entry is kept, never released.

@@ -143,7 +143,7 @@ std::string RedeemRequestBody::toText() const {
 // ---- Lifecycle ----
 
 void RosterManager::bind(TypeBuilder<RosterManager>& b) {
-    b.FIELD(levelColors);
+    b.TROMO_FIELD(levelColors);
 }
 
 std::vector<Color> RosterManager::defaultLevelColors() {
@@ -339,7 +339,7 @@ void RosterManager::Init() {
     }
     if (Utils::IsOffline() || hiddenSubscription_.connected())
         return;
-    CloudDatabase* db = CloudDatabase::DefaultInstance();
+    CloudDatabase* db = CloudDatabase::defaultInstance();
     if (!db) {
         Log::warning("No cloud database: no hidden rosters");
         return;

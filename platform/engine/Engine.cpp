@@ -193,7 +193,7 @@ Scene& Engine::openScene(std::string name, LoadSceneMode mode) {
 Scene& Engine::openScene(std::string name, LoadSceneMode mode, const nlohmann::json& data, std::string_view source) {
     if (mode == LoadSceneMode::Single) unloadAllScenes();
     Scene& scene = createScene(std::move(name));
-    if (!BuildScene(scene, data, source)) Log::error("scene " + scene.name() + " is empty: its data is broken");
+    if (!buildScene(scene, data, source)) Log::error("scene " + scene.name() + " is empty: its data is broken");
     finishSceneLoad(scene, mode);
     return scene;
 }

@@ -156,7 +156,7 @@ GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
     return result.get();
 }
 
-bool BuildScene(Scene& scene, const nlohmann::json& data, std::string_view source) {
+bool buildScene(Scene& scene, const nlohmann::json& data, std::string_view source) {
     if (!data.is_object() || !data.contains("objects") || !data["objects"].is_array()) {
         Log::error(std::string(source) + ": scene data needs an \"objects\" list");
         return false;

@@ -31,6 +31,6 @@ GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
 
 // Fills a new scene from scene data ({ "objects": [ ... ] }) without waking anything, for
 // Engine::openScene, which wakes it. False (logged) when the data is not scene data.
-bool BuildScene(Scene& scene, const nlohmann::json& data, std::string_view source);
+bool buildScene(Scene& scene, const nlohmann::json& data, std::string_view source);
 
 } // namespace tromo::platform

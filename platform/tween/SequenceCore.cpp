@@ -83,7 +83,7 @@ void SequenceCore::render(int loop, double time) {
     if (loopType == LoopType::Yoyo && loop % 2 == 1)
         local = duration_ - time;
     if (ease != Ease::Linear && duration_ > 0) {
-        const double eased = Evaluate(ease, static_cast<float>(local / duration_), overshoot);
+        const double eased = evaluate(ease, static_cast<float>(local / duration_), overshoot);
         local = std::clamp(duration_ * eased, 0.0, duration_);
     }
     pass(position_, local);

@@ -145,7 +145,7 @@ TEST_F(Stack, TheRosterApiRefusesTheTokensOfSignedOutAndCancelledAccounts) {
     poolSettings.clientId = settings["userPoolClientId"];
     platform::UserPoolClient users(poolSettings, &http);
     const auto signIn = [&] {
-        const auto result = users.SignInWithSrp("gone@tesselon.example", kPassword);
+        const auto result = users.signInWithSrp("gone@tesselon.example", kPassword);
         EXPECT_TRUE(result.succeeded() && result.value().ok());
         return result.value().value().tokens;
     };
@@ -156,7 +156,7 @@ TEST_F(Stack, TheRosterApiRefusesTheTokensOfSignedOutAndCancelledAccounts) {
 
     const auto first = signIn();
     EXPECT_EQ(roster(first.IdToken), 200);
-    ASSERT_TRUE(users.GlobalSignOut(first.AccessToken).value().ok());
+    ASSERT_TRUE(users.globalSignOut(first.AccessToken).value().ok());
     EXPECT_EQ(roster(first.IdToken), 401) << "signed out everywhere";
 
     const auto second = signIn();
@@ -166,5 +166,5 @@ TEST_F(Stack, TheRosterApiRefusesTheTokensOfSignedOutAndCancelledAccounts) {
     ASSERT_TRUE(cancelled);
     ASSERT_EQ(cancelled->status, 200);
     EXPECT_EQ(roster(second.IdToken), 401) << "the account is gone";
-    EXPECT_FALSE(users.SignInWithSrp("gone@tesselon.example", kPassword).value().ok());
+    EXPECT_FALSE(users.signInWithSrp("gone@tesselon.example", kPassword).value().ok());
 }
