@@ -20,7 +20,8 @@ namespace {
 // The most hashed between two looks at the flags, so that the worker stops soon when asked.
 constexpr std::uint64_t kMostPerSlice = 1u << 20;
 
-// Safe on any thread, unlike strerror.
+// The system's words for an error number. Called on the owner's thread only, as strerror may not be
+// safe on two threads at once.
 std::string systemError(int code) {
     return std::generic_category().message(code);
 }
@@ -39,7 +40,7 @@ struct HashingFileWriter::State {
     std::uint64_t hashed = 0;
     bool stopping = false;
     std::string writeFailure;
-    std::string hashFailure;
+    int readBackError = 0; // errno of a mapping that failed
 
     // The worker's while it runs, the owner's once it has been joined.
     Sha256 hash;
@@ -71,9 +72,8 @@ struct HashingFileWriter::State {
             ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, static_cast<off_t>(start));
         if (pages == MAP_FAILED) {
             const int code = errno;
-            const std::string why = "cannot read back " + name + ": " + systemError(code);
             std::lock_guard lock(mutex);
-            hashFailure = why;
+            readBackError = code;
             return false;
         }
         ::madvise(pages, length, MADV_SEQUENTIAL);
@@ -121,7 +121,12 @@ Result<HashingFileWriter> HashingFileWriter::create(const std::filesystem::path&
     if (const long page = ::sysconf(_SC_PAGESIZE); page > 0)
         state->pageSize = static_cast<std::uint64_t>(page);
     State* s = state.get();
-    state->worker = std::thread([s] { s->hashWhatArrives(); });
+    try {
+        state->worker = std::thread([s] { s->hashWhatArrives(); });
+    } catch (const std::system_error& e) {
+        // Out of threads: a failure like any other, not an exception for the frame loop.
+        return Error::of(Error::Kind::Client, "cannot start hashing " + state->name, e.what());
+    }
     return HashingFileWriter(std::move(state));
 }
 
@@ -170,7 +175,7 @@ Result<std::string> HashingFileWriter::finish() {
     // What the worker has not got to yet is hashed here: waiting for it would gain nothing, as a hash
     // goes through its bytes in order, and would lose time whenever the worker is kept off a processor.
     s.stopWorker();
-    while (s.writeFailure.empty() && s.hashFailure.empty() && s.hashed < s.written) {
+    while (s.writeFailure.empty() && s.readBackError == 0 && s.hashed < s.written) {
         if (!s.hashSlice(s.hashed, std::min(s.written, s.hashed + kMostPerSlice)))
             break;
     }
@@ -179,8 +184,8 @@ Result<std::string> HashingFileWriter::finish() {
     s.fd = -1;
     if (!s.writeFailure.empty())
         return Error::of(Error::Kind::Client, s.writeFailure);
-    if (!s.hashFailure.empty())
-        return Error::of(Error::Kind::Client, s.hashFailure);
+    if (s.readBackError != 0)
+        return Error::of(Error::Kind::Client, "cannot read back " + s.name, systemError(s.readBackError));
     if (closed != 0)
         return Error::of(Error::Kind::Client, "cannot write " + s.name, systemError(closeError));
     return s.hash.finish();
