@@ -62,11 +62,17 @@ Routine FirebaseAnalytics::waitForCheck(std::shared_ptr<CheckState> state, std::
     DependencyStatus status = DependencyStatus::UnavailableMissing;
     for (bool finished = false; !finished;) {
         co_await endOfFrame();
-        // NOTE: Each look waits up to one 30 Hz frame for the report. The check takes a moment, so the
-        // wait is normally nothing; it keeps a headless clock, whose frames take microseconds, from
-        // running far ahead of a worker thread that has not been scheduled yet.
         std::unique_lock lock(state->mutex);
-        finished = state->reported.wait_for(lock, kCheckPatience, [&] { return state->finished; });
+        if (Engine::current().clock().realTime) {
+            // A window's frames go on at their own pace; the report is seen at the end of the frame in
+            // which it came.
+            finished = state->finished;
+        } else {
+            // NOTE: On a virtual clock each look waits up to one 30 Hz frame for the report. The check
+            // takes a moment, so the wait is normally nothing; it keeps a headless clock, whose frames take
+            // microseconds, from running far ahead of a worker thread that has not been scheduled yet.
+            finished = state->reported.wait_for(lock, kCheckPatience, [&] { return state->finished; });
+        }
         status = state->status;
     }
     if (status == DependencyStatus::Available && app) {

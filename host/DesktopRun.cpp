@@ -31,6 +31,7 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
         device = made.get();
         return made;
     });
+    host.engine().clock().realTime = !fixedStep;
     UiRenderer renderer(window.renderer());
     DesktopAudio audio(options.contentDir);
     Subscription speakers = AudioOutput::install(audio);

@@ -20,8 +20,9 @@ public:
     virtual Operation<CloudSnapshot> getCollection(std::string collection) = 0;
 
     // Hands the whole collection to `onSnapshot` as soon as it has first been read, and again each time
-    // it has changed, until the subscription is dropped. A read that fails goes to `onError` (logged
-    // when there is none); listening goes on.
+    // it has changed, until the subscription is dropped. Listening goes on through failed reads: the
+    // first failure of a run of them goes to `onError` (logged when there is none), the rest are quiet,
+    // and the first read that succeeds again is logged.
     virtual Subscription listenCollection(std::string collection,
                                           std::function<void(const CloudSnapshot&)> onSnapshot,
                                           std::function<void(const std::string&)> onError = {}) = 0;

@@ -1,5 +1,6 @@
 #include "platform/clouddb/FakeCloudDatabase.h"
 
+#include "platform/clouddb/ListenerHealth.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 
@@ -16,7 +17,7 @@ struct FakeCloudDatabase::Core {
         std::function<void(const CloudSnapshot&)> onSnapshot;
         std::function<void(const std::string&)> onError;
         std::optional<CloudSnapshot> last;
-        std::string lastError;
+        ListenerHealth health;
         bool removed = false;
     };
 
@@ -55,17 +56,11 @@ struct FakeCloudDatabase::Core {
             if (l->removed)
                 continue;
             if (!failure->empty()) {
-                if (l->lastError == *failure)
-                    continue;
-                l->lastError = *failure;
-                const std::string error = "listening to " + l->collection + ": " + *failure;
-                if (auto onError = l->onError)
-                    onError(error);
-                else
-                    Log::warning("cloud database: " + error);
+                const auto onError = l->onError;
+                l->health.readFailed("listening to " + l->collection + ": " + *failure, onError);
                 continue;
             }
-            l->lastError.clear();
+            l->health.readSucceeded(l->collection);
             CloudSnapshot now = snapshot(l->collection);
             if (l->last && *l->last == now)
                 continue;

@@ -1,5 +1,6 @@
 #include "platform/clouddb/RestCloudDatabase.h"
 
+#include "platform/clouddb/ListenerHealth.h"
 #include "platform/engine/Hex.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -94,6 +95,7 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
         bool reading = false;
         bool delivered = false;
         bool removed = false;
+        ListenerHealth health;
         CloudSnapshot last;
     };
 
@@ -244,13 +246,13 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
             listener->reading = false;
             listener->nextRead = now() + core->options.listenIntervalSeconds;
             if (!op.succeeded()) {
-                const std::string error = "listening to " + listener->collection + ": " + op.error();
-                if (auto onError = listener->onError)
-                    onError(error);
-                else
-                    Log::warning("cloud database: " + error);
+                // Copied first: the callback may drop the listener.
+                const auto onError = listener->onError;
+                listener->health.readFailed("listening to " + listener->collection + ": " + op.error(),
+                                            onError);
                 return;
             }
+            listener->health.readSucceeded(listener->collection);
             const ReadResult& result = op.value();
             if (listener->delivered && result.snapshot == listener->last)
                 return;

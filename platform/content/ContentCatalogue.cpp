@@ -8,6 +8,7 @@
 
 #include "platform/content/BundleArchive.h"
 #include "platform/content/CatalogueData.h"
+#include "platform/content/HashingFileWriter.h"
 #include "platform/content/Sha256.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -87,8 +88,8 @@ struct BundleTransfer {
     ContentBundle bundle;
     std::filesystem::path finalPath;
     std::filesystem::path partPath;
-    std::ofstream out;
-    Sha256 hash;
+    // The part file, hashed as it is written; present while the transfer runs.
+    std::optional<HashingFileWriter> file;
     std::uint64_t received = 0;
     bool settled = false;
     bool ok = false;
@@ -100,6 +101,7 @@ struct CatalogueRemote {
     std::filesystem::path cacheDir;
     std::string hostUrl;
     HttpClient* http = nullptr;
+    int stallSeconds = 0;
     std::string catalogueHash; // of the catalogue in use
     std::string packagedHash;  // of the catalogue the content folder ships
     std::string offeredHash;   // of the newer catalogue the last update check found
@@ -108,6 +110,14 @@ struct CatalogueRemote {
     std::map<std::string, BundleArchive, std::less<>> openArchives;
 
     bool canFetch() const { return http && !hostUrl.empty(); }
+    // A request to the content host for the file at `path` under it.
+    HttpRequest get(std::string_view path, double timeoutSeconds) const {
+        HttpRequest request;
+        request.url = joinUrl(hostUrl, path);
+        request.timeoutSeconds = timeoutSeconds;
+        request.stallSeconds = stallSeconds;
+        return request;
+    }
 };
 
 CatalogueCore::CatalogueCore() : remote(std::make_unique<CatalogueRemote>()) {}
@@ -295,7 +305,6 @@ ResourceLocator locatorOf(const CatalogueCore& core) {
 
 void settle(CatalogueCore* core, const std::shared_ptr<BundleTransfer>& t, const HttpResponse& response) {
     if (t->settled) return;
-    t->out.close();
     std::string why;
     if (response.status >= 400 || (!response.succeeded() && t->error.empty()))
         why = response.error.empty() ? "no usable reply" : response.error;
@@ -304,8 +313,11 @@ void settle(CatalogueCore* core, const std::shared_ptr<BundleTransfer>& t, const
     else if (t->received != t->bundle.size)
         why = "it was cut short (" + std::to_string(t->received) + " of " + std::to_string(t->bundle.size) +
               " bytes)";
-    else if (t->hash.finish() != t->bundle.sha256)
+    else if (auto digest = t->file->finish(); !digest.ok())
+        why = "it cannot be stored: " + digest.error().describe();
+    else if (digest.value() != t->bundle.sha256)
         why = "its SHA-256 does not match the catalogue";
+    t->file.reset(); // closed in every case, the hash abandoned where it was not needed
     std::optional<BundleArchive> archive;
     if (why.empty()) {
         std::string malformed;
@@ -365,23 +377,22 @@ std::shared_ptr<BundleTransfer> startTransfer(const std::shared_ptr<CatalogueCor
     if (!remote.canFetch()) return failLater("there is no content host to fetch it from");
     std::error_code ec;
     std::filesystem::create_directories(t->finalPath.parent_path(), ec);
-    t->out.open(t->partPath, std::ios::binary | std::ios::trunc);
-    if (!t->out) return failLater("the cache folder cannot be written");
+    auto file = HashingFileWriter::create(t->partPath);
+    if (!file.ok()) return failLater("the cache folder cannot be written: " + file.error().describe());
+    t->file.emplace(std::move(file).value());
 
-    HttpRequest request;
-    request.url = joinUrl(remote.hostUrl, bundle.file);
-    request.timeoutSeconds = std::max(60.0, static_cast<double>(bundle.size) / kSlowestBytesPerSecond);
+    HttpRequest request =
+        remote.get(bundle.file, std::max(60.0, static_cast<double>(bundle.size) / kSlowestBytesPerSecond));
     request.onBody = [t](std::string_view chunk) {
         if (t->received + chunk.size() > t->bundle.size) {
             t->error = "it is longer than the catalogue says";
             return false;
         }
-        t->out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        if (!t->out) {
+        // Straight from the client's buffer to the file; the writer hashes it on its own thread.
+        if (!t->file->write(chunk)) {
             t->error = "the cache folder cannot be written";
             return false;
         }
-        t->hash.update(chunk);
         t->received += chunk.size();
         return true;
     };
@@ -442,6 +453,7 @@ ContentCatalogue::ContentCatalogue(Options options) : core_(std::make_shared<det
     core_->remote->cacheDir = std::move(options.cacheDir);
     core_->remote->hostUrl = std::move(options.hostUrl);
     core_->remote->http = options.http;
+    core_->remote->stallSeconds = options.stallSeconds;
     frameHook_ = Engine::current().onPhase(FramePhase::Completions, [this] { runPending(); });
 }
 
@@ -482,9 +494,7 @@ ContentRequest<std::vector<std::string>> ContentCatalogue::checkForCatalogUpdate
         core_->pending.push_back([promise, why]() mutable { promise.reject(why); });
         return request;
     }
-    HttpRequest get;
-    get.url = joinUrl(remote.hostUrl, kCatalogueHashFile);
-    remote.http->send(std::move(get))
+    remote.http->send(remote.get(kCatalogueHashFile, 30))
         .then([weak = std::weak_ptr(core_), promise](const Operation<HttpResponse>& op) mutable {
             auto core = weak.lock();
             const HttpResponse reply = op.succeeded() ? op.value() : HttpResponse{};
@@ -526,10 +536,7 @@ ContentCatalogue::updateCatalogs(std::vector<std::string> catalogs) {
         });
         return request;
     }
-    HttpRequest get;
-    get.url = joinUrl(remote.hostUrl, kCatalogueFile);
-    get.timeoutSeconds = 60;
-    remote.http->send(std::move(get))
+    remote.http->send(remote.get(kCatalogueFile, 60))
         .then([weak = std::weak_ptr(core_), promise](const Operation<HttpResponse>& op) mutable {
             auto core = weak.lock();
             const HttpResponse reply = op.succeeded() ? op.value() : HttpResponse{};

@@ -119,6 +119,9 @@ public:
         // The content host: catalog.hash, catalog.json and the remote bundles' files are found under it.
         std::string hostUrl;
         HttpClient* http = nullptr;
+        // A transfer from the content host that moves next to nothing for this many seconds is given up
+        // as a connection error, so a download that stops never leaves the user waiting without a word.
+        int stallSeconds = 5;
     };
 
     // Only the content folder, no content host.

@@ -10,6 +10,10 @@ struct FrameClock {
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     long frameCount = 0;
+    // Frames follow the wall clock, as in an interactive window: nothing may hold a frame back to wait
+    // for another thread. False (headless, fixed-step runs) is a virtual clock, where a frame may wait a
+    // moment for outside work so that the clock does not run far ahead of it. The front end sets it.
+    bool realTime = false;
 };
 
 class Time {

@@ -143,11 +143,19 @@ Operation<HttpResponse> CurlHttpClient::send(HttpRequest request) {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "tromo-hvl");
-    // Larger pieces for large bodies: fewer callbacks per megabyte (curl's default is 16 KiB).
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    // Larger pieces for large bodies: fewer callbacks per megabyte (curl's default is 16 KiB). A body
+    // streamed to its receiver comes in pieces of up to 1 MiB, which it can write out as they are.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, t.request.onBody ? 1024L * 1024 : 256L * 1024);
     if (t.request.timeoutSeconds > 0) {
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t.request.timeoutSeconds * 1000.0));
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.request.timeoutSeconds * 1000.0));
+    }
+    if (t.request.stallSeconds > 0) {
+        // curl's low-speed limit. It averages the speed over the last five seconds, so a transfer that
+        // was flowing fast and then stops dead is seen as stalled up to five seconds later than one
+        // that never got going. It ends the transfer with a time-out, a connection error.
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, HttpRequest::kStalledBytesPerSecond);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.request.stallSeconds));
     }
     if (t.request.method == "GET" && t.request.body.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);

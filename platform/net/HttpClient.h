@@ -16,6 +16,12 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     double timeoutSeconds = 30;
+    // A transfer that moves less than kStalledBytesPerSecond for this many seconds running (the line
+    // went dead, the other side stopped sending) is abandoned as a connection error, well before the
+    // time-out would end it. 0: only the time-out ends a transfer. Meant for downloads, whose bytes
+    // keep coming once they flow; a reply that a server takes long to work out would trip it.
+    int stallSeconds = 0;
+    static constexpr long kStalledBytesPerSecond = 1024;
     // When set, the reply body is handed over piece by piece as it arrives (on the main thread) instead
     // of being kept in HttpResponse::body. Returning false ends the transfer; its outcome is then Other.
     std::function<bool(std::string_view chunk)> onBody;

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/content/Sha256.h"
 #include "services/contenthost/ContentHostModule.h"
 #include "services/devstack/Devstack.h"
 #include "tests/assets/AssetsFixture.h"
@@ -54,7 +62,90 @@ struct DownloadFlow : ::testing::Test {
     }
 };
 
+// A content host on a loopback port that serves the catalogue of a content folder but, for every bundle,
+// sends the reply's head and 16 bytes and then nothing more, holding the connection open: a line that
+// went dead mid-download.
+struct StallingContentHost {
+    std::filesystem::path folder;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> bundleRequests{0};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool closing = false;
+
+    explicit StallingContentHost(std::filesystem::path contentFolder) : folder(std::move(contentFolder)) {
+        server.Get("/content/catalog.hash", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Sha256::ofFile(folder / "catalog.json").value_or("") + "\n", "text/plain");
+        });
+        server.Get("/content/catalog.json", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(TempContentPack::readFile(folder / "catalog.json"), "application/json");
+        });
+        auto stall = [this](const httplib::Request& req, httplib::Response& res) {
+            ++bundleRequests;
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(folder / "bundles" / req.matches[1].str(), ec);
+            res.set_content_provider(ec ? 100000 : size, "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write("TROMOBDL\0\0\0\0\0\0\0\0", 16);
+                                         std::unique_lock lock(mutex);
+                                         released.wait(lock, [this] { return closing; });
+                                         return false;
+                                     });
+        };
+        server.Get(R"(/content/bundles/([^/]+))", stall);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~StallingContentHost() {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        released.notify_all();
+        server.stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/content/"; }
+};
+
 } // namespace
+
+TEST(StalledDownload, AFirstLaunchWhoseDownloadStopsMidWayShowsTheConnectionErrorWithinSeconds) {
+    BigContent content; // the intro clip in a remote bundle, so the first launch has something to fetch
+    StallingContentHost host(content.pack.dir);
+    ScopedBuildSettings restore;
+    BuildSettings settings = BuildSettings::current();
+    settings.contentHost = host.url();
+    BuildSettings::install(settings);
+    TestApp::Options options;
+    options.contentDir = content.pack.dir;
+    options.assumeYes = false;
+    options.realHttp = true;
+    options.launch = false;
+    TestApp app(options);
+    app.preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+    app.host().launch();
+    // The first launch asks about the common content.
+    ASSERT_TRUE(app.runUntil([&] { return app.object(kPopupConfirm) != nullptr; }, 30));
+    ASSERT_TRUE(app.click(kPopupConfirm));
+    ASSERT_TRUE(app.runUntil([&] { return host.bundleRequests > 0; }, 5));
+
+    // While a transfer hangs, each frame waits for the network, so app time runs about as fast as real
+    // time: the bound is some seconds, where the transfer's own time-out is a minute.
+    ASSERT_TRUE(app.runUntil([&] { return app.textAt(kPopupTitle) == "CONNECTION ERRORS!"; }, 15))
+        << "the stalled download is still waited for";
+    EXPECT_TRUE(app.textAt(kPopupMessage)
+                    .starts_with("Could not connect to server.\nPlease check your connection and try again."))
+        << app.textAt(kPopupMessage);
+    EXPECT_TRUE(app.object(kPopupConfirm) && !app.object(kPopupCancel)) << "only the retry button";
+    EXPECT_TRUE(app.logged("content: bundle intro rejected")) << "the log says which bundle and why";
+    EXPECT_NE(app.activeSceneName(), "Login") << "the start-up waits for the retry";
+    for (const auto& f : std::filesystem::recursive_directory_iterator(app.dataDir() / "ContentCache"))
+        EXPECT_FALSE(f.path().filename().string().ends_with(".part")) << f.path();
+}
 
 TEST_F(DownloadFlow, ConfirmDownloadsWithProgressAndTheContentLoads) {
     host->throttleBundles(6u << 20);

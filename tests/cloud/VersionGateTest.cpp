@@ -9,7 +9,9 @@
 #include "platform/ui/Text.h"
 #include "tests/cloud/CloudTestSupport.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tromo;
 using namespace tromo::platform;
@@ -73,6 +75,21 @@ TEST(CloudStartUp, TheCheckReportsFromItsWorkerAndStartUpGoesOnWhateverItFinds) 
         EXPECT_TRUE(
             app.logged("error: Could not resolve all cloud service dependencies: UnavailableInvalid"));
         EXPECT_FALSE(FirebaseAnalytics::FirebaseAppInstance.lock());
+    }
+    {
+        // In a window the frames never wait for the check: they go on at their own pace and its report is
+        // picked up at the end of the frame in which it has come. Frames here are a few milliseconds
+        // apart, as a window's are, since a worker thread may take that long to be scheduled at all.
+        FakeCloudApp run;
+        run.app->engine().clock().realTime = true;
+        run.app->host().launch();
+        for (int frame = 0; frame < 1000 && !run.app->logged("cloud services ready"); ++frame) {
+            run.app->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(run.app->logged("cloud services ready"));
+        EXPECT_TRUE(run.app->runUntilScene("Login"));
+        EXPECT_LT(run.app->logIndex("cloud services ready"), run.app->logIndex("loading state CONFIGS"));
     }
     {
         TestApp::Options options;

@@ -184,6 +184,40 @@ TEST_F(CloudDatabaseFixture, AListenerGetsTheFirstSnapshotAtOnceThenOnlyRealChan
     EXPECT_EQ(seen.size(), 3u);
 }
 
+TEST_F(CloudDatabaseFixture, ADatabaseThatIsDownIsLoggedOnceWhenItGoesAndOnceWhenItComesBack) {
+    bool down = false;
+    int attempt = 0;
+    StubHttpClient http([&](const HttpRequest&) {
+        ++attempt;
+        if (!down)
+            return StubHttpClient::ok(json{{"documents", {restDoc("a", "1.0")}}}.dump());
+        // The reason reads differently from one poll to the next, as a real client's does.
+        auto reply = StubHttpClient::unreachable();
+        reply.error = "could not connect after " + std::to_string(attempt) + " ms";
+        return reply;
+    });
+    RestCloudDatabase database(options(), &http);
+    auto listening = database.listenCollection("Hidden", [](const CloudSnapshot&) {});
+    frames(1);
+    log.clear();
+    for (int outage = 0; outage < 2; ++outage) {
+        down = true;
+        const auto before = http.requests.size();
+        frames(600); // a minute of polls every five seconds
+        EXPECT_GE(http.requests.size() - before, 10u);
+        down = false;
+        frames(60);
+    }
+    const std::string wentDown =
+        "cloud database: listening to Hidden: cannot reach the database: could not connect";
+    const std::string cameBack = "cloud database: listening to Hidden: the database answers again";
+    ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
+    for (int outage = 0; outage < 2; ++outage) {
+        EXPECT_TRUE(log[2 * outage].starts_with(wentDown)) << log[2 * outage];
+        EXPECT_EQ(log[2 * outage + 1], cameBack);
+    }
+}
+
 TEST_F(CloudDatabaseFixture, TheFakeAnswersLikeTheRealOne) {
     FakeCloudDatabase fake;
     fake.setDocument("Events", "b", json{{"title", "Later"}});
@@ -216,6 +250,9 @@ TEST_F(CloudDatabaseFixture, TheFakeAnswersLikeTheRealOne) {
     const auto failed = fake.getCollection("Events");
     frames(1);
     EXPECT_EQ(failed.error(), "cannot read Events: offline");
+    fake.failure = "still offline";
+    frames(2);
+    EXPECT_EQ(lastError, "listening to Events: offline") << "one outage, told once";
 }
 
 TEST_F(CloudDatabaseFixture, TheDependencyCheckReportsFromAWorkerThreadOnTheOptionsItWasGiven) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/engine/Engine.h"
@@ -24,6 +26,10 @@ struct LocalServer {
     std::thread thread;
     int port = 0;
     std::atomic<int> hits{0};
+    // Holds "/stall" replies until the server goes.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool closing = false;
 
     LocalServer() {
         server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
@@ -52,6 +58,16 @@ struct LocalServer {
                                          return sink.write("0123456789", 10);
                                      });
         });
+        server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            // Promises 100,000 bytes, sends 16 and then nothing, holding the connection open.
+            res.set_content_provider(100000, "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write("0123456789abcdef", 16);
+                                         std::unique_lock lock(mutex);
+                                         released.wait(lock, [this] { return closing; });
+                                         return false;
+                                     });
+        });
         server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(300000, 'x'), "application/octet-stream");
         });
@@ -61,6 +77,11 @@ struct LocalServer {
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LocalServer() {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        released.notify_all();
         server.stop();
         thread.join();
     }
@@ -208,4 +229,25 @@ TEST(CurlHttpClient, StreamsALargeBodyToItsReceiverWhoMayEndTheTransfer) {
     EXPECT_EQ(received, 300000u);
     EXPECT_TRUE(a.value().body.empty());
     EXPECT_EQ(b.value().outcome, HttpOutcome::Other);
+}
+
+TEST(CurlHttpClient, ATransferThatStopsSendingIsAbandonedAsAConnectionErrorLongBeforeItsTimeOut) {
+    LocalServer server;
+    Engine engine;
+    CurlHttpClient http({20});
+    std::string received;
+    HttpRequest request;
+    request.url = server.url("/stall");
+    request.timeoutSeconds = 60;
+    request.stallSeconds = 1;
+    request.onBody = [&](std::string_view chunk) {
+        received += chunk;
+        return true;
+    };
+    auto reply = http.send(request);
+    ASSERT_TRUE(tickUntilDone(engine, reply, 6)) << "still waiting after six seconds";
+    EXPECT_EQ(reply.value().outcome, HttpOutcome::ConnectionError) << reply.value().error;
+    EXPECT_EQ(reply.value().status, 200) << "the reply had begun";
+    EXPECT_EQ(received, "0123456789abcdef");
+    EXPECT_EQ(http.inFlight(), 0u);
 }
