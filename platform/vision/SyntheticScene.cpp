@@ -260,6 +260,11 @@ cv::Mat generatedBackground(int width, int height, std::uint64_t seed) {
     rng.fill(coarse, cv::RNG::UNIFORM, cv::Scalar::all(50), cv::Scalar::all(200));
     cv::Mat background;
     cv::resize(coarse, background, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    // Half way to its own grey, so the fields look like a room rather than a test card.
+    cv::Mat grey;
+    cv::cvtColor(background, grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(grey, grey, cv::COLOR_GRAY2BGR);
+    cv::addWeighted(background, 0.5, grey, 0.5, 0, background);
     for (int i = 0; i < 60; ++i) {
         const cv::Point a(rng.uniform(0, width), rng.uniform(0, height));
         const cv::Point b(a.x + rng.uniform(-80, 80), a.y + rng.uniform(-80, 80));
@@ -526,8 +531,8 @@ std::vector<cv::Point2d> project(const cv::Matx33d& homography, const std::vecto
     return out;
 }
 
-// A polygon in single precision with one winding, as the polygon intersection expects; far points of
-// a polygon that leaves the picture are clamped so they stay representable.
+// A polygon in single precision wound so that its signed (shoelace) area is positive, as the overlap
+// below expects; far points of a polygon that leaves the picture are clamped so they stay representable.
 std::vector<cv::Point2f> counterClockwise(const std::vector<cv::Point2d>& outline) {
     std::vector<cv::Point2f> out;
     for (const auto& p : outline)
@@ -536,6 +541,30 @@ std::vector<cv::Point2f> counterClockwise(const std::vector<cv::Point2d>& outlin
     if (cv::contourArea(out, true) < 0)
         std::reverse(out.begin(), out.end());
     return out;
+}
+
+// The area two convex polygons share, both wound as counterClockwise() gives them: `subject` clipped by
+// each edge of `clip` in turn.
+double overlapArea(const std::vector<cv::Point2f>& subject, const std::vector<cv::Point2f>& clip) {
+    std::vector<cv::Point2d> inside(subject.begin(), subject.end());
+    for (std::size_t e = 0; e < clip.size() && !inside.empty(); ++e) {
+        const cv::Point2d a = clip[e], b = clip[(e + 1) % clip.size()];
+        const auto side = [&](cv::Point2d p) { return (b - a).cross(p - a); };
+        std::vector<cv::Point2d> kept;
+        for (std::size_t i = 0; i < inside.size(); ++i) {
+            const cv::Point2d p = inside[i], q = inside[(i + 1) % inside.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0)
+                kept.push_back(p);
+            if ((sp >= 0) != (sq >= 0))
+                kept.push_back(p + (q - p) * (sp / (sp - sq)));
+        }
+        inside = std::move(kept);
+    }
+    double twice = 0;
+    for (std::size_t i = 0; i < inside.size(); ++i)
+        twice += inside[i].cross(inside[(i + 1) % inside.size()]);
+    return std::abs(twice) / 2;
 }
 
 void fillPolygon(cv::Mat& image, const std::vector<cv::Point2d>& outline, const cv::Scalar& colour) {
@@ -753,11 +782,10 @@ private:
                     return c.x >= -0.5 && c.y >= -0.5 && c.x <= right && c.y <= bottom;
                 });
                 const std::vector<cv::Point2f> face = counterClockwise(p.corners);
+                // A shape that only grazes the face, by less than a pixel, covers nothing a camera shows.
                 const bool covered =
-                    std::any_of(occluders.begin(), occluders.end(), [&](const auto& outline) {
-                        std::vector<cv::Point2f> overlap;
-                        return cv::intersectConvexConvex(face, outline, overlap, true) > 1e-6;
-                    });
+                    std::any_of(occluders.begin(), occluders.end(),
+                                [&](const auto& outline) { return overlapArea(face, outline) >= 1.0; });
                 truth.fullyInView = cornersIn && !covered;
             }
             truths.push_back(std::move(truth));
