@@ -451,7 +451,8 @@ Result<Scenario> readScenario(const std::string& scenarioPath) {
     std::ifstream in(scenarioPath, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    const json document = json::parse(text.str(), nullptr, false);
+    // Comments are allowed: scenarios are written by hand.
+    const json document = json::parse(text.str(), nullptr, false, true);
     if (document.is_discarded() || !document.is_object())
         return Error::of(Error::Kind::BadData,
                          "The synthetic scenario is not a JSON object: " + scenarioPath);
