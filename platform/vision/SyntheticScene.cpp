@@ -448,6 +448,11 @@ Result<Scenario> readScenario(const std::string& scenarioPath) {
     std::error_code ec;
     if (!fs::is_regular_file(scenarioPath, ec))
         return Error::of(Error::Kind::NotFound, "No synthetic scenario at " + scenarioPath);
+    // Hand-written scenarios are a few hundred kilobytes at most; a far larger file is not one.
+    constexpr std::uintmax_t kMaxScenarioBytes = 16u << 20;
+    if (fs::file_size(scenarioPath, ec) > kMaxScenarioBytes)
+        return Error::of(Error::Kind::BadData,
+                         "The synthetic scenario is larger than 16 MB: " + scenarioPath);
     std::ifstream in(scenarioPath, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -487,29 +492,36 @@ Result<Scenario> readScenario(const std::string& scenarioPath) {
     return scenario;
 }
 
+struct Pose {
+    cv::Vec3d position;
+    cv::Matx33d rotation;
+};
+
 // Linear position and geodesic (slerp) rotation between the keyframes around `index`; held before the
 // first and after the last.
-void poseAt(const Tile& tile, int index, cv::Vec3d& position, cv::Matx33d& rotation) {
+Pose poseAt(const Tile& tile, int index) {
     const auto& keys = tile.keys;
     auto next = std::upper_bound(keys.begin(), keys.end(), index,
                                  [](int i, const PoseKey& key) { return i < key.frame; });
+    Pose pose;
     if (next == keys.begin() || next == keys.end()) {
         const PoseKey& held = next == keys.begin() ? keys.front() : keys.back();
-        position = held.position;
-        cv::Rodrigues(held.rotation, rotation);
-        return;
+        pose.position = held.position;
+        cv::Rodrigues(held.rotation, pose.rotation);
+        return pose;
     }
     const PoseKey& a = *(next - 1);
     const PoseKey& b = *next;
     const double s = static_cast<double>(index - a.frame) / (b.frame - a.frame);
-    position = a.position * (1 - s) + b.position * s;
+    pose.position = a.position * (1 - s) + b.position * s;
     cv::Matx33d ra, rb, step;
     cv::Rodrigues(a.rotation, ra);
     cv::Rodrigues(b.rotation, rb);
     cv::Vec3d between;
     cv::Rodrigues(ra.t() * rb, between);
     cv::Rodrigues(between * s, step);
-    rotation = ra * step;
+    pose.rotation = ra * step;
+    return pose;
 }
 
 // A tile placed in one frame: where its corners and covers land, and whether it is drawn.
@@ -598,8 +610,8 @@ public:
             if (!placement.drawn)
                 continue;
             drawTile(picture, placement);
-            for (const auto& outline : tileCovers(placement, index))
-                fillPolygon(picture, outline.first, outline.second);
+            for (const Cover& cover : tileCovers(placement, index))
+                fillPolygon(picture, cover.outline, cover.colour);
         }
         for (const Cover& cover : s_.covers)
             if (!cover.tile && cover.frames.contains(index))
@@ -629,7 +641,9 @@ private:
             const Tile& tile = s_.tiles[t];
             Placement p;
             p.tile = static_cast<int>(t);
-            poseAt(tile, index, p.position, p.rotation);
+            const Pose pose = poseAt(tile, index);
+            p.position = pose.position;
+            p.rotation = pose.rotation;
             const auto& r = p.rotation;
             p.homography = camera * cv::Matx33d(r(0, 0), r(0, 1), p.position[0], r(1, 0), r(1, 1),
                                                 p.position[1], r(2, 0), r(2, 1), p.position[2]);
@@ -649,18 +663,19 @@ private:
         return placements;
     }
 
-    // The covers on this tile in this frame, as picture outlines with their colours.
-    std::vector<std::pair<std::vector<cv::Point2d>, cv::Scalar>> tileCovers(const Placement& placement,
-                                                                            int index) const {
+    // The covers on this tile in this frame, in picture pixels.
+    std::vector<Cover> tileCovers(const Placement& placement, int index) const {
         const Tile& tile = s_.tiles[static_cast<std::size_t>(placement.tile)];
-        std::vector<std::pair<std::vector<cv::Point2d>, cv::Scalar>> out;
+        std::vector<Cover> out;
         for (const Cover& cover : s_.covers) {
             if (cover.tile != placement.tile || !cover.frames.contains(index))
                 continue;
             std::vector<cv::Point2d> metric;
             for (const auto& f : cover.outline)
                 metric.push_back({(f.x - 0.5) * tile.width, (f.y - 0.5) * tile.height});
-            out.emplace_back(project(placement.homography, metric), cover.colour);
+            Cover placed = cover;
+            placed.outline = project(placement.homography, metric);
+            out.push_back(std::move(placed));
         }
         return out;
     }
@@ -668,20 +683,20 @@ private:
     void drawTile(cv::Mat& picture, const Placement& placement) const {
         const Tile& tile = s_.tiles[static_cast<std::size_t>(placement.tile)];
         const cv::Rect frameRect(0, 0, picture.cols, picture.rows);
-        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        // The corners' bounds, clamped to just past the picture (corners of a near tile may lie far out),
+        // and widened by the pixels the anti-aliased edge touches.
+        double left = picture.cols + 1.0, top = picture.rows + 1.0, right = -1, bottom = -1;
         for (const auto& c : placement.corners) {
-            left = std::min(left, c.x), right = std::max(right, c.x);
-            top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+            left = std::min(left, std::max(c.x, -1.0));
+            right = std::max(right, std::min(c.x, picture.cols + 1.0));
+            top = std::min(top, std::max(c.y, -1.0));
+            bottom = std::max(bottom, std::min(c.y, picture.rows + 1.0));
         }
-        left = std::clamp(left, -1.0, picture.cols + 1.0),
-        right = std::clamp(right, -1.0, picture.cols + 1.0);
-        top = std::clamp(top, -1.0, picture.rows + 1.0),
-        bottom = std::clamp(bottom, -1.0, picture.rows + 1.0);
-        const cv::Rect roi =
-            cv::Rect(
-                cv::Point(static_cast<int>(std::floor(left)) - 2, static_cast<int>(std::floor(top)) - 2),
-                cv::Point(static_cast<int>(std::ceil(right)) + 3, static_cast<int>(std::ceil(bottom)) + 3)) &
-            frameRect;
+        const cv::Point topLeft(static_cast<int>(std::floor(left)) - 2,
+                                static_cast<int>(std::floor(top)) - 2);
+        const cv::Point bottomRight(static_cast<int>(std::ceil(right)) + 3,
+                                    static_cast<int>(std::ceil(bottom)) + 3);
+        const cv::Rect roi = cv::Rect(topLeft, bottomRight) & frameRect;
         if (roi.empty())
             return;
 
@@ -805,8 +820,8 @@ private:
                 continue;
             if (j > i)
                 add(placements[j].corners);
-            for (const auto& cover : tileCovers(placements[j], index))
-                add(cover.first);
+            for (const Cover& cover : tileCovers(placements[j], index))
+                add(cover.outline);
         }
         for (const Cover& cover : s_.covers)
             if (!cover.tile && cover.frames.contains(index))

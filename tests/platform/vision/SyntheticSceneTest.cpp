@@ -106,18 +106,31 @@ TEST_F(SyntheticSceneTest, TiltedTileCornersAndMarkLandWhereItsPoseProjects) {
     EXPECT_DOUBLE_EQ(truth.visibleFraction, 1.0);
 }
 
-TEST_F(SyntheticSceneTest, FacingTileCentreAndWidthFollowThePinhole) {
-    auto scene =
-        loadScene(dir.write("s.json", scenario(json::array({tile("facing", still({0.5, 0.25, 4}))}))));
-    ASSERT_TRUE(scene);
-    const SyntheticFrame frame = scene->render(0);
-    // fx = 600: the centre lands 75 px right and 37.5 down of the principal point, the tile is 150 px wide.
-    const int cx = 320 + 75, cy = 240 + 37;
-    EXPECT_TRUE(near(pixelAt(frame.frame, cx, cy), kTileRgb, 1));
-    EXPECT_TRUE(near(pixelAt(frame.frame, cx + 72, cy), kTileRgb, 1));
-    EXPECT_TRUE(near(pixelAt(frame.frame, cx + 78, cy), kBackground, 1));
-    EXPECT_TRUE(near(pixelAt(frame.frame, cx - 72, cy), kTileRgb, 1));
-    EXPECT_TRUE(near(pixelAt(frame.frame, cx - 78, cy), kBackground, 1));
+TEST_F(SyntheticSceneTest, FacingTileCentreAndWidthFollowTheIntrinsics) {
+    struct Case {
+        json intrinsics;
+        double fx, fy, cx, cy;
+    };
+    const Case cases[] = {{nullptr, 600, 600, 320, 240}, // the default for 640 x 480
+                          {{{"fx", 300}, {"fy", 450}, {"cx", 300}, {"cy", 200}}, 300, 450, 300, 200}};
+    for (const Case& c : cases) {
+        json s = scenario(json::array({tile("facing", still({0.5, 0.25, 4}))}));
+        if (!c.intrinsics.is_null())
+            s["intrinsics"] = c.intrinsics;
+        auto scene = loadScene(dir.write("s.json", s));
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->intrinsics().fy, c.fy);
+        EXPECT_EQ(scene->intrinsics().cx, c.cx);
+        const SyntheticFrame frame = scene->render(0);
+        // The centre lands at (cx + fx x 0.5 / 4, cy + fy x 0.25 / 4); the 1-wide tile spans fx / 4 pixels.
+        const int x = static_cast<int>(c.cx + c.fx * 0.5 / 4), y = static_cast<int>(c.cy + c.fy * 0.25 / 4);
+        const int half = static_cast<int>(c.fx / 8);
+        EXPECT_TRUE(near(pixelAt(frame.frame, x, y), kTileRgb, 1));
+        EXPECT_TRUE(near(pixelAt(frame.frame, x + half - 3, y), kTileRgb, 1));
+        EXPECT_TRUE(near(pixelAt(frame.frame, x + half + 3, y), kBackground, 1));
+        EXPECT_TRUE(near(pixelAt(frame.frame, x - half + 3, y), kTileRgb, 1));
+        EXPECT_TRUE(near(pixelAt(frame.frame, x - half - 3, y), kBackground, 1));
+    }
 }
 
 TEST_F(SyntheticSceneTest, PosesInterpolateLinearlyAndRotationsAlongTheShortestArc) {
