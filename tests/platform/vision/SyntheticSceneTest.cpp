@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace tromo::platform::test {
 namespace {
@@ -130,6 +131,39 @@ TEST_F(SyntheticSceneTest, FacingTileCentreAndWidthFollowTheIntrinsics) {
         EXPECT_TRUE(near(pixelAt(frame.frame, x + half + 3, y), kBackground, 1));
         EXPECT_TRUE(near(pixelAt(frame.frame, x - half + 3, y), kTileRgb, 1));
         EXPECT_TRUE(near(pixelAt(frame.frame, x - half - 3, y), kBackground, 1));
+    }
+}
+
+TEST_F(SyntheticSceneTest, RenderedFaceHasTheAreaAndCentroidOfItsProjection) {
+    // A flat tile on a flat background: each pixel's red level says how much of it the face covers, so the
+    // rendered face's area and centroid can be held against the projected outline to a fraction of a pixel,
+    // near (the picture at full size) and far (a smaller level of it).
+    const cv::Mat flat(320, 240, CV_8UC3, cv::Scalar(30, 30, 220));
+    cv::imwrite((dir.path() / "flat.png").string(), flat);
+    for (const double depth : {4.0, 9.0}) {
+        const json poses =
+            json::array({{{"frame", 0}, {"position", {0.2, 0.1, depth}}, {"rotation", {25, -30, 15}}}});
+        auto scene = loadScene(dir.write(
+            "s.json", scenario(json::array({{{"picture", "flat.png"}, {"width", 1.0}, {"poses", poses}}}))));
+        ASSERT_TRUE(scene);
+        const SyntheticFrame frame = scene->render(0);
+        double area = 0, sumX = 0, sumY = 0;
+        for (int y = 0; y < frame.frame.height; ++y)
+            for (int x = 0; x < frame.frame.width; ++x) {
+                const double covered = (pixelAt(frame.frame, x, y)[0] - 20) / 200.0;
+                area += covered;
+                sumX += covered * x;
+                sumY += covered * y;
+            }
+        const double h = 0.5 * 320 / 240;
+        std::vector<cv::Point2f> outline;
+        for (const cv::Point2d corner :
+             {cv::Point2d(-0.5, -h), cv::Point2d(0.5, -h), cv::Point2d(0.5, h), cv::Point2d(-0.5, h)})
+            outline.push_back(cv::Point2f(project(*scene, frame.truth.at(0).pose, corner)));
+        const cv::Moments shape = cv::moments(outline);
+        EXPECT_NEAR(area, shape.m00, shape.m00 * 0.005) << "at depth " << depth;
+        EXPECT_NEAR(sumX / area, shape.m10 / shape.m00, 0.05) << "at depth " << depth;
+        EXPECT_NEAR(sumY / area, shape.m01 / shape.m00, 0.05) << "at depth " << depth;
     }
 }
 
