@@ -761,8 +761,9 @@ private:
 
     // The truth of every tile whose centre is ahead of the camera. The visible share is sampled over the
     // tile's face: a sample counts when it lands inside the picture and under no nearer tile or cover.
+    // The truths come in the order the scenario lists its tiles.
     std::vector<TargetTruth> truthOf(const std::vector<Placement>& placements, int index) const {
-        std::vector<TargetTruth> truths;
+        std::vector<std::pair<int, TargetTruth>> truths;
         const double right = s_.width - 0.5, bottom = s_.height - 0.5;
         for (std::size_t i = 0; i < placements.size(); ++i) {
             const Placement& p = placements[i];
@@ -804,9 +805,14 @@ private:
                                 [&](const auto& outline) { return overlapArea(face, outline) >= 1.0; });
                 truth.fullyInView = cornersIn && !covered;
             }
-            truths.push_back(std::move(truth));
+            truths.emplace_back(p.tile, std::move(truth));
         }
-        return truths;
+        std::sort(truths.begin(), truths.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<TargetTruth> out;
+        for (auto& truth : truths)
+            out.push_back(std::move(truth.second));
+        return out;
     }
 
     // What is drawn over placement `i`: nearer drawn tiles, covers on it or on nearer tiles, and covers

@@ -214,8 +214,12 @@ TEST_F(SyntheticSceneTest, VisibleShareCountsThePictureNearerTilesAndCovers) {
     auto scene = loadScene(dir.write("s.json", scenario(tiles, effects)));
     ASSERT_TRUE(scene);
     const SyntheticFrame frame = scene->render(0);
-    EXPECT_EQ(frame.truth.size(), 6u);
-    EXPECT_EQ(truthOf(frame, "behind"), nullptr);
+    // Every tile ahead of the camera, in the scenario's order.
+    std::vector<std::string> names;
+    for (const auto& truth : frame.truth)
+        names.push_back(truth.target);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"whole", "outside", "halfOut", "covered", "hidden", "hiding"}));
 
     const TargetTruth* whole = truthOf(frame, "whole");
     ASSERT_TRUE(whole);
