@@ -92,6 +92,9 @@ struct Scenario {
     std::uint64_t seed = 1;
     cv::Mat background; // BGR, frame size
     std::vector<Tile> tiles;
+    // Where the table the tiles lie on is in the camera frame; without one the tiles' poses are in the
+    // camera frame themselves.
+    std::vector<PoseKey> table;
     std::vector<Cover> covers;
     std::vector<Lighting> lighting;
     std::vector<Blur> blurs;
@@ -317,6 +320,34 @@ void readBackground(ScenarioReader& reader, const json& document, Scenario& scen
     }
 }
 
+// Keyframes in frame order, each a position and a rotation (axis times angle, in degrees).
+std::vector<PoseKey> readPoses(ScenarioReader& reader, const json& entry, const std::string& where,
+                               bool required) {
+    std::vector<PoseKey> keys;
+    const json* poses = reader.list(entry, "poses", where, kMaxKeyframes, required);
+    if (!poses)
+        return keys;
+    if (poses->empty())
+        reader.fail(Error::Kind::BadData, where + ".poses", "needs at least one pose");
+    for (std::size_t k = 0; k < poses->size() && !reader.failed(); ++k) {
+        const std::string at = where + ".poses[" + std::to_string(k) + "]";
+        const json& pose = (*poses)[k];
+        PoseKey key;
+        key.frame = reader.integer(pose, "frame", at, 0, 0, kMaxFrameCount, k > 0);
+        const auto position = reader.numbers(pose, "position", at, 3, -kMaxCoordinate, kMaxCoordinate, true);
+        const auto rotation = reader.numbers(pose, "rotation", at, 3, -3600, 3600, false);
+        if (reader.failed())
+            break;
+        key.position = cv::Vec3d(position[0], position[1], position[2]);
+        if (!rotation.empty())
+            key.rotation = cv::Vec3d(rotation[0], rotation[1], rotation[2]) * (kPi / 180.0);
+        if (!keys.empty() && key.frame <= keys.back().frame)
+            reader.fail(Error::Kind::BadData, at + ".frame", "must come after the previous pose's frame");
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 void readTiles(ScenarioReader& reader, const json& document, Scenario& scenario) {
     const json* tiles = reader.list(document, "tiles", "", kMaxTiles, true);
     if (!tiles)
@@ -341,28 +372,9 @@ void readTiles(ScenarioReader& reader, const json& document, Scenario& scenario)
             tile.pyramid.push_back(half);
         }
 
-        const json* poses = reader.list(entry, "poses", where, kMaxKeyframes, true);
-        if (!poses)
+        tile.keys = readPoses(reader, entry, where, true);
+        if (reader.failed())
             return;
-        if (poses->empty())
-            reader.fail(Error::Kind::BadData, where + ".poses", "needs at least one pose");
-        for (std::size_t k = 0; k < poses->size() && !reader.failed(); ++k) {
-            const std::string at = where + ".poses[" + std::to_string(k) + "]";
-            const json& pose = (*poses)[k];
-            PoseKey key;
-            key.frame = reader.integer(pose, "frame", at, 0, 0, kMaxFrameCount, k > 0);
-            const auto position =
-                reader.numbers(pose, "position", at, 3, -kMaxCoordinate, kMaxCoordinate, true);
-            const auto rotation = reader.numbers(pose, "rotation", at, 3, -3600, 3600, false);
-            if (reader.failed())
-                return;
-            key.position = cv::Vec3d(position[0], position[1], position[2]);
-            if (!rotation.empty())
-                key.rotation = cv::Vec3d(rotation[0], rotation[1], rotation[2]) * (kPi / 180.0);
-            if (!tile.keys.empty() && key.frame <= tile.keys.back().frame)
-                reader.fail(Error::Kind::BadData, at + ".frame", "must come after the previous pose's frame");
-            tile.keys.push_back(key);
-        }
         scenario.tiles.push_back(std::move(tile));
     }
 }
@@ -482,6 +494,8 @@ Result<Scenario> readScenario(const std::string& scenarioPath) {
         readBackground(reader, document, scenario);
     if (!reader.failed())
         readTiles(reader, document, scenario);
+    if (const json* table = reader.member(document, "table", "", false); table && !reader.failed())
+        scenario.table = readPoses(reader, *table, "table", true);
     if (!reader.failed())
         readEffects(reader, document, scenario);
     if (reader.failed()) {
@@ -499,8 +513,7 @@ struct Pose {
 
 // Linear position and geodesic (slerp) rotation between the keyframes around `index`; held before the
 // first and after the last.
-Pose poseAt(const Tile& tile, int index) {
-    const auto& keys = tile.keys;
+Pose poseAt(const std::vector<PoseKey>& keys, int index) {
     auto next = std::upper_bound(keys.begin(), keys.end(), index,
                                  [](int i, const PoseKey& key) { return i < key.frame; });
     Pose pose;
@@ -641,9 +654,14 @@ private:
             const Tile& tile = s_.tiles[t];
             Placement p;
             p.tile = static_cast<int>(t);
-            const Pose pose = poseAt(tile, index);
+            const Pose pose = poseAt(tile.keys, index);
             p.position = pose.position;
             p.rotation = pose.rotation;
+            if (!s_.table.empty()) {
+                const Pose table = poseAt(s_.table, index);
+                p.position = table.rotation * pose.position + table.position;
+                p.rotation = table.rotation * pose.rotation;
+            }
             const auto& r = p.rotation;
             p.homography = camera * cv::Matx33d(r(0, 0), r(0, 1), p.position[0], r(1, 0), r(1, 1),
                                                 p.position[1], r(2, 0), r(2, 1), p.position[2]);

@@ -195,6 +195,37 @@ TEST_F(SyntheticSceneTest, PosesInterpolateLinearlyAndRotationsAlongTheShortestA
     EXPECT_NEAR(angleBetween(rotationOf(20), last), 0, 1e-9); // held after the last keyframe
 }
 
+TEST_F(SyntheticSceneTest, TilesOnATableMoveRigidlyWithIt) {
+    json s = scenario(
+        json::array({tile("left", still({-0.7, 0, 0})), tile("right", still({0.7, 0, 0}, {0, 0, 90}))}));
+    s["table"] = {
+        {"poses", json::array({{{"frame", 0}, {"position", {0, 0, 5}}, {"rotation", {0, 30, 0}}},
+                               {{"frame", 20}, {"position", {1, 0.5, 6}}, {"rotation", {-30, -20, 10}}}})}};
+    auto scene = loadScene(dir.write("s.json", s));
+    ASSERT_TRUE(scene);
+    const auto first = scene->render(0).truth;
+    ASSERT_EQ(first.size(), 2u);
+    // 0.7 along the table's x, turned 30 degrees about y, 5 ahead.
+    EXPECT_NEAR(first[1].pose.translation[0], 0.7 * std::cos(30 * kDegree), 1e-9);
+    EXPECT_NEAR(first[1].pose.translation[2], 5 - 0.7 * std::sin(30 * kDegree), 1e-9);
+    EXPECT_NEAR(first[0].pose.rotation[1], 30 * kDegree, 1e-9);
+    for (const int index : {5, 10, 15}) {
+        const auto truth = scene->render(index).truth;
+        const auto& a = truth[0].pose.translation;
+        const auto& b = truth[1].pose.translation;
+        EXPECT_NEAR(std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), 1.4, 1e-9) << "frame " << index;
+        // The right tile keeps its quarter turn against the left one.
+        cv::Matx33d ra, rb;
+        cv::Rodrigues(
+            cv::Vec3d(truth[0].pose.rotation[0], truth[0].pose.rotation[1], truth[0].pose.rotation[2]), ra);
+        cv::Rodrigues(
+            cv::Vec3d(truth[1].pose.rotation[0], truth[1].pose.rotation[1], truth[1].pose.rotation[2]), rb);
+        cv::Vec3d relative;
+        cv::Rodrigues(ra.t() * rb, relative);
+        EXPECT_NEAR(relative[2], 90 * kDegree, 1e-9) << "frame " << index;
+    }
+}
+
 TEST_F(SyntheticSceneTest, VisibleShareCountsThePictureNearerTilesAndCovers) {
     // At z = 4 the 1-wide tile spans 150 px; centred on the right edge, half of it is in the picture.
     const json tiles = json::array({
@@ -366,6 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
                     withTile(R"("picture": "t.png", "width": 1, "poses": [{"frame": 5, "position": [0, 0, 4]},
                              {"frame": 5, "position": [0, 0, 5]}])"),
                     Error::Kind::BadData, "tiles[0].poses[1].frame must come after"},
+        BadScenario{"TableWithoutPoses", withTile(kGoodTile, R"("frameCount": 10)", R"(, "table": {})"),
+                    Error::Kind::BadData, "table.poses is missing"},
         BadScenario{"UnknownEffect",
                     withTile(kGoodTile, R"("frameCount": 10)", R"(, "effects": [{"type": "fog"}])"),
                     Error::Kind::BadData, "effects[0].type must be blur, noise, lighting or cover"},
