@@ -173,7 +173,7 @@ TEST_F(SyntheticSceneTest, PosesInterpolateLinearlyAndRotationsAlongTheShortestA
     auto scene = loadScene(dir.write("s.json", scenario(json::array({tile("moving", poses)}))));
     ASSERT_TRUE(scene);
     const auto rotationOf = [&](int index) {
-        const auto& r = scene->render(index).truth.at(0).pose.rotation;
+        const auto r = scene->render(index).truth.at(0).pose.rotation;
         cv::Matx33d m;
         cv::Rodrigues(cv::Vec3d(r[0], r[1], r[2]), m);
         return m;
@@ -183,7 +183,7 @@ TEST_F(SyntheticSceneTest, PosesInterpolateLinearlyAndRotationsAlongTheShortestA
         cv::Rodrigues(a.t() * b, r);
         return cv::norm(r);
     };
-    const auto& middle = scene->render(5).truth.at(0).pose.translation;
+    const auto middle = scene->render(5).truth.at(0).pose.translation;
     EXPECT_NEAR(middle[0], 0.5, 1e-9);
     EXPECT_NEAR(middle[1], -0.5, 1e-9);
     EXPECT_NEAR(middle[2], 5, 1e-9);
