@@ -101,6 +101,23 @@ struct Scenario {
     std::vector<Noise> noises;
 };
 
+// The longer side of a PNG from its header, or none for another kind of file. A small PNG can declare a
+// huge picture; reading the header first keeps such a file from being decoded into gigabytes.
+std::optional<long> pngSide(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return std::nullopt;
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), header))
+        return std::nullopt;
+    const auto bigEndian = [&](int at) {
+        return (long{header[at]} << 24) | (long{header[at + 1]} << 16) | (long{header[at + 2]} << 8) |
+               long{header[at + 3]};
+    };
+    return std::max(bigEndian(16), bigEndian(20));
+}
+
 // Reads a scenario document without throwing: the first thing that is not what it must be is kept as the
 // failure, with the path of the field, and the rest of the reading is skipped by the callers' checks.
 class ScenarioReader {
@@ -223,6 +240,12 @@ public:
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) {
             fail(Error::Kind::NotFound, where, "names a picture that does not exist: " + path.string());
+            return {};
+        }
+        if (const auto side = pngSide(path); side && *side > kMaxPictureSide) {
+            fail(Error::Kind::BadData, where,
+                 "names a picture larger than " + std::to_string(kMaxPictureSide) +
+                     " pixels a side: " + path.string());
             return {};
         }
         cv::Mat image = cv::imread(path.string(), cv::IMREAD_COLOR);

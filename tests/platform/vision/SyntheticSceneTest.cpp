@@ -354,6 +354,8 @@ TEST_P(BadScenarioTest, IsAClearErrorAndNoThrow) {
     ScenarioDir dir;
     dir.writeTile("t", 24, 32, kTileRgb, kMarkRgb);
     dir.write("notapicture.png", "plain text");
+    // A PNG header that declares a picture 100,000 pixels wide; the rest of the file is missing.
+    dir.write("huge.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\0\0\x0a", 24));
     const std::string path = dir.write("s.json", GetParam().text);
     const auto scene = SyntheticScene::load(path);
     ASSERT_FALSE(scene.ok());
@@ -386,6 +388,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Error::Kind::NotFound, "tiles[0].picture names a picture that does not exist"},
         BadScenario{"NotAPicture", withTile(R"("picture": "notapicture.png", "width": 1, "poses": [])"),
                     Error::Kind::BadData, "not a readable picture"},
+        BadScenario{"HugePicture", withTile(R"("picture": "huge.png", "width": 1, "poses": [])"),
+                    Error::Kind::BadData, "names a picture larger than 8192 pixels a side"},
         BadScenario{"ZeroWidthTile", withTile(R"("picture": "t.png", "width": 0, "poses": [])"),
                     Error::Kind::BadData, "tiles[0].width must lie between"},
         BadScenario{"NoPoses", withTile(R"("picture": "t.png", "width": 1, "poses": [])"),
