@@ -1,122 +1,64 @@
 #include "platform/vision/SyntheticCameraSource.h"
 
-#include <chrono>
+#include "platform/vision/StreamCameraSource.h"
+
+#include <algorithm>
 #include <filesystem>
 
 namespace tromo::platform {
 
-Result<std::unique_ptr<SyntheticCameraSource>> SyntheticCameraSource::open(const std::string& scenarioPath,
-                                                                           SyntheticPacing pacing) {
-    auto scene = SyntheticScene::load(scenarioPath);
-    if (!scene.ok())
-        return scene.error();
-    return std::make_unique<SyntheticCameraSource>(
-        std::move(scene).value(), std::filesystem::path(scenarioPath).filename().string(), pacing);
-}
+namespace {
 
-SyntheticCameraSource::SyntheticCameraSource(std::unique_ptr<SyntheticScene> scene, std::string name,
-                                             SyntheticPacing pacing)
-    : scene_(std::move(scene)), name_(std::move(name)), pacing_(pacing) {}
+// The frames of a synthetic scene, rendered as the grabbing thread asks for them.
+class SyntheticFrameReader final : public FrameReader {
+public:
+    SyntheticFrameReader(std::shared_ptr<const SyntheticScene> scene, std::string name)
+        : scene_(std::move(scene)), name_(std::move(name)) {}
 
-SyntheticCameraSource::~SyntheticCameraSource() {
-    stop();
-}
-
-CameraStatus SyntheticCameraSource::start() {
-    stop();
-    std::lock_guard lock(mutex_);
-    running_ = true;
-    started_ = true;
-    nextIndex_ = 0;
-    newest_.reset();
-    if (pacing_ == SyntheticPacing::RealTime)
-        worker_ = std::thread([this] { play(); });
-    return CameraStatus::Running;
-}
-
-void SyntheticCameraSource::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        running_ = false;
+    Opened open() override {
+        lastRead_ = -1;
+        return {};
     }
-    wake_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
-    std::lock_guard lock(mutex_);
-    stopping_ = false;
-}
-
-CameraStatus SyntheticCameraSource::status() const {
-    std::lock_guard lock(mutex_);
-    // A synthetic scene that is not playing has no more frames to give, which is what Ended says.
-    return running_ ? CameraStatus::Running : CameraStatus::Ended;
-}
-
-std::string SyntheticCameraSource::statusText() const {
-    std::lock_guard lock(mutex_);
-    if (running_)
-        return "Synthetic camera " + name_ + " is playing";
-    if (!started_)
-        return "Synthetic camera " + name_ + " is not started";
-    return "Synthetic camera " + name_ + " stopped after frame " + std::to_string(nextIndex_) + " of " +
-           std::to_string(scene_->frameCount());
-}
-
-std::optional<CameraFrame> SyntheticCameraSource::takeNewestFrame() {
-    if (pacing_ == SyntheticPacing::RealTime) {
-        std::lock_guard lock(mutex_);
-        std::optional<CameraFrame> frame = std::move(newest_);
-        newest_.reset();
-        return frame;
-    }
-    int index = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (!running_)
+    void close() override {}
+    double frameRate() const override { return scene_->frameRate(); }
+    std::optional<CameraFrame> read(long index) override {
+        // Asked past the end, the scene gives its last frame if nobody read it yet.
+        index = std::min(index, static_cast<long>(scene_->frameCount()) - 1);
+        if (index <= lastRead_)
             return std::nullopt;
-        if (nextIndex_ >= scene_->frameCount()) {
-            running_ = false;
-            return std::nullopt;
-        }
-        index = nextIndex_++;
+        lastRead_ = index;
+        return scene_->render(static_cast<int>(index)).frame;
     }
-    return scene_->render(index).frame;
+    std::string endText() const override {
+        return "the synthetic scene " + name_ + " has ended after " + std::to_string(scene_->frameCount()) +
+               " frames";
+    }
+
+private:
+    std::shared_ptr<const SyntheticScene> scene_;
+    std::string name_;
+    long lastRead_ = -1;
+};
+
+} // namespace
+
+Result<SyntheticCamera> openSyntheticCamera(const std::string& scenarioPath, CameraOptions options) {
+    auto loaded = SyntheticScene::load(scenarioPath);
+    if (!loaded.ok())
+        return loaded.error();
+    std::shared_ptr<const SyntheticScene> scene = std::move(loaded).value();
+    auto reader = std::make_unique<SyntheticFrameReader>(
+        scene, std::filesystem::path(scenarioPath).filename().string());
+    return SyntheticCamera{std::make_unique<StreamCameraSource>(std::move(reader), std::move(options)),
+                           std::move(scene)};
 }
 
-// Renders each frame ahead of its time and publishes it when its time comes. When rendering falls behind,
-// frames whose time has already passed are skipped, as a camera drops what nobody took.
-void SyntheticCameraSource::play() {
-    using Clock = std::chrono::steady_clock;
-    const auto begin = Clock::now();
-    const auto due = [&](int index) {
-        return begin + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(index / scene_->frameRate()));
-    };
-    const int count = scene_->frameCount();
-    int index = 0;
-    while (index < count) {
-        CameraFrame frame = scene_->render(index).frame;
-        std::unique_lock lock(mutex_);
-        if (wake_.wait_until(lock, due(index), [this] { return stopping_; }))
-            return;
-        newest_ = std::move(frame);
-        nextIndex_ = index + 1;
-        lock.unlock();
-        // The next frame to render is the first whose time has not come yet.
-        do
-            ++index;
-        while (index + 1 < count && due(index + 1) <= Clock::now());
-    }
-    std::lock_guard lock(mutex_);
-    running_ = false;
-}
-
-Result<std::unique_ptr<CameraSource>> openSyntheticCameraSource(const std::string& scenarioPath) {
-    auto source = SyntheticCameraSource::open(scenarioPath, SyntheticPacing::RealTime);
-    if (!source.ok())
-        return source.error();
-    return std::unique_ptr<CameraSource>(std::move(source).value());
+Result<std::unique_ptr<CameraSource>> openSyntheticCameraSource(const std::string& scenarioPath,
+                                                                CameraOptions options) {
+    auto camera = openSyntheticCamera(scenarioPath, std::move(options));
+    if (!camera.ok())
+        return camera.error();
+    return std::move(std::move(camera).value().source);
 }
 
 } // namespace tromo::platform

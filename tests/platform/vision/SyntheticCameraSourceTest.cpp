@@ -30,69 +30,74 @@ protected:
         return dir.write("s.json", s);
     }
 
-    static std::unique_ptr<SyntheticCameraSource> open(const std::string& path, SyntheticPacing pacing) {
-        auto source = SyntheticCameraSource::open(path, pacing);
-        EXPECT_TRUE(source.ok());
-        return source.ok() ? std::move(source).value() : nullptr;
+    static SyntheticCamera open(const std::string& path, CameraOptions options) {
+        auto camera = openSyntheticCamera(path, std::move(options));
+        EXPECT_TRUE(camera.ok()) << (camera.ok() ? "" : camera.error().describe());
+        return camera.ok() ? std::move(camera).value() : SyntheticCamera{};
     }
 
     ScenarioDir dir;
+    double now = 0; // the clock of clocked pacing, moved by hand
 };
 
-TEST_F(SyntheticCameraSourceTest, SteppedPacingGivesEveryFrameOfTheSceneInOrderThenEnds) {
-    auto source = open(scenario(30, 5), SyntheticPacing::Stepped);
-    ASSERT_TRUE(source);
-    EXPECT_FALSE(source->takeNewestFrame()); // nothing before start
-    EXPECT_EQ(source->start(), CameraStatus::Running);
-    for (int i = 0; i < 5; ++i) {
-        const auto frame = source->takeNewestFrame();
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->index, i);
-        EXPECT_EQ(*frame->pixels, *source->scene().render(i).frame.pixels);
-    }
-    EXPECT_FALSE(source->takeNewestFrame());
-    EXPECT_EQ(source->status(), CameraStatus::Ended);
-    EXPECT_NE(source->statusText().find("after frame 5 of 5"), std::string::npos) << source->statusText();
+TEST_F(SyntheticCameraSourceTest, ClockedPacingGivesTheSceneFramesTheClockMakesDueThenEnds) {
+    SyntheticCamera camera = open(scenario(10, 6), {FramePacing::Clocked, [this] { return now; }});
+    ASSERT_TRUE(camera.source);
+    EXPECT_FALSE(camera.source->takeNewestFrame()); // nothing before start
+    ASSERT_EQ(camera.source->start(), CameraStatus::Running);
+    const auto expectFrame = [&](long index) {
+        const auto frame = camera.source->takeNewestFrame();
+        ASSERT_TRUE(frame) << "frame " << index;
+        EXPECT_EQ(frame->index, index);
+        EXPECT_DOUBLE_EQ(frame->timestamp, index / 10.0);
+        EXPECT_EQ(*frame->pixels, *camera.scene->render(static_cast<int>(index)).frame.pixels);
+    };
+    expectFrame(0);
+    EXPECT_FALSE(camera.source->takeNewestFrame()) << "nothing new is due yet";
+    now = 0.1;
+    expectFrame(1);
+    now = 0.4; // frames 2 and 3 were never taken: the newest due one comes, the others are dropped
+    expectFrame(4);
+    now = 10;
+    expectFrame(5);
+    EXPECT_FALSE(camera.source->takeNewestFrame());
+    EXPECT_EQ(camera.source->status(), CameraStatus::Ended);
+    EXPECT_EQ(camera.source->statusText(), "the synthetic scene s.json has ended after 6 frames");
 
-    source->start(); // plays again from the first frame
-    EXPECT_EQ(source->takeNewestFrame()->index, 0);
+    now = 20; // a new start plays the scene again from its first frame
+    ASSERT_EQ(camera.source->start(), CameraStatus::Running);
+    expectFrame(0);
 }
 
 TEST_F(SyntheticCameraSourceTest, RealTimePacingDeliversNewestFramesOfTheSceneAndEnds) {
-    auto source = open(scenario(100, 30), SyntheticPacing::RealTime);
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->start(), CameraStatus::Running);
+    SyntheticCamera camera = open(scenario(100, 30), {FramePacing::RealTime, {}});
+    ASSERT_TRUE(camera.source);
+    ASSERT_EQ(camera.source->start(), CameraStatus::Running);
     std::vector<CameraFrame> taken;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (source->status() == CameraStatus::Running && std::chrono::steady_clock::now() < giveUp) {
-        if (auto frame = source->takeNewestFrame())
+    while (camera.source->status() == CameraStatus::Running && std::chrono::steady_clock::now() < giveUp) {
+        if (auto frame = camera.source->takeNewestFrame())
             taken.push_back(*frame);
         // Slower than the scene: the source must drop what was not taken rather than queue it.
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    ASSERT_EQ(source->status(), CameraStatus::Ended);
-    if (auto last = source->takeNewestFrame())
-        taken.push_back(*last);
+    ASSERT_EQ(camera.source->status(), CameraStatus::Ended);
     ASSERT_GE(taken.size(), 2u);
     EXPECT_LT(taken.size(), 30u);
     EXPECT_EQ(taken.back().index, 29);
     for (std::size_t i = 1; i < taken.size(); ++i)
         EXPECT_GT(taken[i].index, taken[i - 1].index);
     const CameraFrame& some = taken[taken.size() / 2];
-    EXPECT_EQ(*some.pixels, *source->scene().render(static_cast<int>(some.index)).frame.pixels);
-    EXPECT_DOUBLE_EQ(some.timestamp, some.index / 100.0);
+    EXPECT_EQ(*some.pixels, *camera.scene->render(static_cast<int>(some.index)).frame.pixels);
 }
 
-TEST_F(SyntheticCameraSourceTest, StopEndsPlayingAndABadScenarioIsAnError) {
-    auto source = openSyntheticCameraSource(scenario(30, 10000));
-    ASSERT_TRUE(source.ok());
-    EXPECT_EQ(source.value()->start(), CameraStatus::Running);
-    source.value()->stop();
-    EXPECT_EQ(source.value()->status(), CameraStatus::Ended);
-
+TEST_F(SyntheticCameraSourceTest, ABadScenarioIsAnErrorBeforeAnySourceExists) {
     const auto missing = openSyntheticCameraSource((dir.path() / "missing.json").string());
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, Error::Kind::NotFound);
+    const auto broken = openSyntheticCameraSource(dir.write("broken.json", "{\"frameCount\": -3}"));
+    ASSERT_FALSE(broken.ok());
+    EXPECT_EQ(broken.error().kind, Error::Kind::BadData);
 }
 
 } // namespace
