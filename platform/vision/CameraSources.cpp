@@ -3,6 +3,7 @@
 #include "platform/vision/DeviceCamera.h"
 #include "platform/vision/PictureFrames.h"
 #include "platform/vision/StreamCameraSource.h"
+#include "platform/vision/SyntheticCameraSource.h"
 
 #include <algorithm>
 #include <charconv>
@@ -247,9 +248,10 @@ Result<std::unique_ptr<CameraSource>> openCameraSource(const std::string& spec, 
     if (spec.empty())
         return streamOf(std::make_unique<DeviceReader>(std::nullopt), std::move(options));
     if (spec.starts_with(kSynthetic)) {
-        // FIXME: the synthetic scene comes with its own camera source; until it is part of this build,
-        // asking for it is a plain error.
-        return Error::of(Error::Kind::Client, "synthetic camera not available in this build");
+        const std::string scenario = spec.substr(kSynthetic.size());
+        if (scenario.empty())
+            return Error::of(Error::Kind::BadData, "synthetic: names no scenario file");
+        return openSyntheticCameraSource(scenario, std::move(options));
     }
     if (const auto index = deviceIndex(spec))
         return streamOf(std::make_unique<DeviceReader>(*index), std::move(options));

@@ -35,8 +35,9 @@ struct CameraOptions {
 //   a picture file    that picture at 30 frames a second, like a camera held still over it
 //   another file      a video, at its own frame rate
 //   ""                the device's first camera that does not face the user, back cameras first
-// Nothing is read before start(): a missing or refused device and an unreadable file are the source's
-// status then. An error here means `spec` names nothing at all.
+// Devices, pictures, videos and folders are read from start() on: a missing or refused device and an
+// unreadable file are the source's status then. A synthetic scenario is read here, so a broken one is an
+// error here, as is a `spec` that names nothing at all.
 Result<std::unique_ptr<CameraSource>> openCameraSource(const std::string& spec, CameraOptions options = {});
 
 } // namespace tromo::platform

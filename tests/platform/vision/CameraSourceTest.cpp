@@ -179,6 +179,25 @@ TEST(CameraSource, InRealTimeTheNewestFrameIsTakenAndOlderOnesAreDropped) {
     }
 }
 
+TEST(CameraSource, SyntheticNamesAScenarioPlayedByTheSameClock) {
+    TestClock clock;
+    auto source =
+        open("synthetic:" + std::string(TROMO_VISION_TEST_DIR) + "/scenarios/one-tile.json", clock.options());
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->start(), CameraStatus::Running);
+    clock.now = 0.5;
+    auto frame = source->takeNewestFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->index, 15);
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+
+    auto unnamed = openCameraSource("synthetic:");
+    ASSERT_FALSE(unnamed.ok());
+    EXPECT_EQ(unnamed.error().message, "synthetic: names no scenario file");
+    EXPECT_FALSE(openCameraSource("synthetic:/no/such/scenario.json").ok());
+}
+
 TEST(CameraSource, WhatCannotBeOpenedIsSaid) {
     ScratchFolder folder;
     auto missing = openCameraSource((folder.path / "nothing-here.png").string());
