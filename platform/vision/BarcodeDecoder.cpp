@@ -111,10 +111,10 @@ std::optional<std::vector<cv::Rect>> busyRegions(const cv::Mat& gray) {
 ZXing::Results readEveryCode(const cv::Mat& gray) {
     ZXing::DecodeHints hints = thoroughHints();
     const int factor = std::max(2, static_cast<int>(hints.downscaleFactor()));
-    const int threshold = hints.downscaleThreshold();
+    const int threshold = hints.downscaleThreshold(); // on the shorter side, as the library has it
     hints.setTryDownscale(false);
     ZXing::Results found = ZXing::ReadBarcodes(viewOf(gray), hints);
-    for (cv::Mat layer = gray; std::max(layer.cols, layer.rows) > threshold;) {
+    for (cv::Mat layer = gray; std::min(layer.cols, layer.rows) > threshold;) {
         cv::Mat smaller;
         cv::resize(layer, smaller, {layer.cols / factor, layer.rows / factor}, 0, 0, cv::INTER_AREA);
         layer = smaller;
@@ -174,6 +174,7 @@ std::vector<Barcode> read(const CameraFrame& frame, Reading reading) {
 BarcodeDecoder::BarcodeDecoder() = default;
 
 BarcodeDecoder::~BarcodeDecoder() {
+    closed_ = true; // a continuation of a failed decode may ask for another one
     frameHook_.reset();
     if (worker_.joinable()) {
         worker_.request_stop();
@@ -197,6 +198,8 @@ std::vector<Barcode> BarcodeDecoder::decodeAll(const CameraFrame& frame) const {
 }
 
 Operation<std::optional<Barcode>> BarcodeDecoder::decodeInBackground(CameraFrame frame) {
+    if (closed_)
+        return Operation<std::optional<Barcode>>::failed("the barcode decoder was closed");
     auto job = std::make_shared<Job>();
     job->frame = std::move(frame);
     auto operation = job->promise.operation();
