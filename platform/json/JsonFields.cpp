@@ -33,20 +33,28 @@ int nestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
+Error badDocument(std::string_view type, std::string message) {
+    return Error{Error::Kind::BadData, std::string(type), std::move(message), {}};
+}
+
 } // namespace
 
-Result<nlohmann::json> parseDocument(std::string_view text, std::string_view what) {
-    const std::string name(what);
-    const auto bad = [](std::string_view type, std::string message) {
-        return Error{Error::Kind::BadData, std::string(type), std::move(message), {}};
-    };
+std::optional<Error> checkDocumentLimits(std::string_view text, std::string_view what) {
     if (text.size() > kMaxDocumentBytes)
-        return bad(kOversizedDocument, name + " is larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MB");
+        return badDocument(kOversizedDocument, std::string(what) + " is larger than " +
+                                                   std::to_string(kMaxDocumentBytes >> 20) + " MB");
     if (nestingDepth(text, kMaxDocumentDepth) > kMaxDocumentDepth)
-        return bad(kNestedDocument, name + " nests deeper than " + std::to_string(kMaxDocumentDepth) + " levels");
+        return badDocument(kNestedDocument, std::string(what) + " nests deeper than " +
+                                                std::to_string(kMaxDocumentDepth) + " levels");
+    return std::nullopt;
+}
+
+Result<nlohmann::json> parseDocument(std::string_view text, std::string_view what) {
+    if (auto broken = checkDocumentLimits(text, what))
+        return *broken;
     nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded())
-        return bad(kMalformedDocument, name + " is not well-formed JSON");
+        return badDocument(kMalformedDocument, std::string(what) + " is not well-formed JSON");
     return parsed;
 }
 

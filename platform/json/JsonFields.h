@@ -41,6 +41,9 @@ inline constexpr std::string_view kMalformedDocument = "malformed";
 inline constexpr std::string_view kOversizedDocument = "too large";
 inline constexpr std::string_view kNestedDocument = "too deep";
 Result<nlohmann::json> parseDocument(std::string_view text, std::string_view what);
+// The size and nesting checks of parseDocument alone, for callers that parse in another way (in
+// member order, say): the error when `text` breaks one, none when it keeps both.
+std::optional<Error> checkDocumentLimits(std::string_view text, std::string_view what);
 
 // The members of one JSON object, read by kind and range. The first problem is kept; reads after it
 // still answer (with their defaults), so a caller may read everything and check ok() once. The object

@@ -1,6 +1,7 @@
 #include "platform/userpool/UserPoolClient.h"
 
 #include "platform/engine/Services.h"
+#include "platform/json/JsonFields.h"
 #include "platform/net/HttpClient.h"
 #include "platform/userpool/SrpClient.h"
 
@@ -183,7 +184,9 @@ std::optional<UserPoolError> UserPoolClient::readReply(std::string_view operatio
                              std::string(operation) + ": " + transportError};
     if (status == 0)
         return badReply(operation, "no status" + (transportError.empty() ? "" : ", " + transportError));
-    json parsed = json::parse(body, nullptr, false);
+    // Text over the size or nesting limits reads as no JSON at all.
+    auto document = parseDocument(body, "the reply");
+    json parsed = document.ok() ? std::move(document).value() : json(json::value_t::discarded);
     const std::string where = "status " + std::to_string(status);
     if (status >= 200 && status < 300) {
         if (parsed.is_discarded())

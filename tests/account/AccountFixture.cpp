@@ -67,7 +67,7 @@ void AccountFixture::startApp(const std::filesystem::path& dataDir) {
     });
     app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
     app->host().launch();
-    ASSERT_TRUE(app->runUntil([this] { return AuthenticationManager::Instance.get() != nullptr; }, 10));
+    ASSERT_TRUE(app->runUntil([] { return AuthenticationManager::Instance.get() != nullptr; }, 10));
     statusSubscription_ = auth().onAuthStatusChanged.subscribe(
         [this](AUTHENTICATION_STATUS status) { statuses.push_back(status); });
     ASSERT_TRUE(app->reachHomeOrLogin(30));

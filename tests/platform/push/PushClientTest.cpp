@@ -30,7 +30,8 @@ TEST(PushClient, ARegistrationReplyOfTheWrongKindsRegistersNothing) {
         {"not an object", R"(["success"])"},
         {"not JSON", "<html></html>"},
     };
-    for (const auto& [name, body] : replies) {
+    for (const auto& [name, text] : replies) {
+        const std::string body = text;
         Engine engine;
         std::vector<std::string> log;
         const auto previous = Log::setSink([&](LogLevel, std::string_view line) { log.emplace_back(line); });
