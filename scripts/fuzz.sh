@@ -7,6 +7,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET ...]      e.g. scripts/fuzz.sh 60, scripts/fuzz.sh 10 catalogue
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
 seconds="${1:-60}"
 shift || true
 build="${TROMO_FUZZ_BUILD_DIR:-$root/build-fuzz}"

@@ -6,6 +6,7 @@
 #include "platform/userpool/SrpClient.h"
 
 #include <cctype>
+#include <limits>
 
 namespace tromo::platform {
 
@@ -93,9 +94,10 @@ std::optional<UserPoolError> readTokens(std::string_view operation, const json& 
     tokens.AccessToken = *access;
     tokens.RefreshToken = refresh.value_or("");
     tokens.TokenType = textOf(*result, "TokenType").value_or("");
-    if (const auto expires = result->find("ExpiresIn");
-        expires != result->end() && expires->is_number_integer())
-        tokens.ExpiresIn = expires->get<int>();
+    // A lifetime that is not a whole number of seconds in range counts as none given, as before for
+    // one of the wrong kind; a too large one must not wrap into a negative lifetime.
+    JsonFields lifetime(*result, std::string(operation));
+    tokens.ExpiresIn = lifetime.integer("ExpiresIn", 0, 0, std::numeric_limits<int>::max());
     return std::nullopt;
 }
 
