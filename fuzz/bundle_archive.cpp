@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using tromo::fuzz::check;
     using tromo::platform::BundleArchive;
     // One file per process, rewritten for every input.
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("tromo-fuzz-bundle-" + std::to_string(getpid()) + ".bundle");
+    static const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                              ("tromo-fuzz-bundle-" + std::to_string(getpid()) + ".bundle");
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> problems;
     if (const auto page = CloudPage::parse(text, problems); page.ok()) {
         for (const CloudDocument& document : page.value().documents) {
-            const nlohmann::json rest = encodeRestDocument(document, "projects/p/databases/(default)/documents/c");
+            const nlohmann::json rest =
+                encodeRestDocument(document, "projects/p/databases/(default)/documents/c");
             std::vector<std::string> again;
             const auto decoded = decodeRestDocument(rest, again);
             check(decoded && *decoded == document, "a document reads back the same");

@@ -42,14 +42,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UserPoolClient client(settings, &http);
 
     switch (pick & 7) {
-    case 0: settle(engine, client.SignUp("user", "Passw0rd!", {{"email", "a@b.c"}})); break;
-    case 1: settle(engine, client.ResendConfirmationCode("user")); break;
+    case 0:
+        settle(engine, client.SignUp("user", "Passw0rd!", {{"email", "a@b.c"}}));
+        break;
+    case 1:
+        settle(engine, client.ResendConfirmationCode("user"));
+        break;
     // The challenge reply feeds the SRP arithmetic: salt, B and the secret block come from the body.
-    case 2: settle(engine, client.SignInWithSrp("user", "Passw0rd!")); break;
-    case 3: settle(engine, client.RefreshTokens("refresh")); break;
-    case 4: settle(engine, client.GetUser("access")); break;
-    case 5: settle(engine, client.ForgotPassword("user")); break;
-    case 6: settle(engine, client.GlobalSignOut("access")); break;
+    case 2:
+        settle(engine, client.SignInWithSrp("user", "Passw0rd!"));
+        break;
+    case 3:
+        settle(engine, client.RefreshTokens("refresh"));
+        break;
+    case 4:
+        settle(engine, client.GetUser("access"));
+        break;
+    case 5:
+        settle(engine, client.ForgotPassword("user"));
+        break;
+    case 6:
+        settle(engine, client.GlobalSignOut("access"));
+        break;
     default: {
         nlohmann::json object;
         const auto error = UserPoolClient::readReply("Fuzz", static_cast<int>(status), false, {}, body,

@@ -71,7 +71,9 @@ const nlohmann::json* JsonFields::member(std::string_view name) const {
     return it == object_.end() || it->is_null() ? nullptr : &*it;
 }
 
-bool JsonFields::has(std::string_view name) const { return member(name) != nullptr; }
+bool JsonFields::has(std::string_view name) const {
+    return member(name) != nullptr;
+}
 
 std::string JsonFields::text(std::string_view name, std::string fallback) {
     const nlohmann::json* value = member(name);
@@ -102,7 +104,8 @@ double JsonFields::number(std::string_view name, double fallback, double min, do
     const double number = value->is_number() ? value->get<double>() : std::nan("");
     // NaN fails both comparisons, so text, a boolean and a non-finite number all land here.
     if (!(number >= min && number <= max)) {
-        std::string range = "a number from " + nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump();
+        std::string range =
+            "a number from " + nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump();
         fail(name, range);
         return fallback;
     }

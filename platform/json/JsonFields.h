@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/engine/Result.h"
+
 #include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "platform/engine/Result.h"
 
 // Checked reading of documents that come from outside the app: replies from services and content
 // files. Such a document may hold anything, so nothing here throws and nothing allocates by a size the
@@ -22,16 +22,16 @@
 //     auto parsed = parseDocument(bytes, entry.path);
 //     if (!parsed.ok()) return parsed.error();
 //     JsonFields clip(parsed.value(), entry.path);
-//     const int width = clip.integer("width", 0, 1, kMaxVideoSide);
+//     const int width = clip.integer("width", 0, 1, VideoClip::kMaxSide);
 //     if (!clip.ok()) return clip.error();
 
 namespace tromo::platform {
 
 // Larger documents than this are refused before they are parsed. The largest the app reads (the
-// roster reply of a big collection, the catalogue) stay well under a megabyte.
+// roster reply of a big collection, the catalogue) stay within a few megabytes.
 inline constexpr std::size_t kMaxDocumentBytes = 32u << 20;
 // Deeper nesting than this is refused before parsing: the readers of scene data and database values
-// walk the tree by recursion. Scene data, the deepest the app reads, nests about thirty levels.
+// walk the tree by recursion. Scene data, the deepest the app reads, nests thirteen levels today.
 inline constexpr int kMaxDocumentDepth = 128;
 
 // Parses `text`; malformed JSON, text over kMaxDocumentBytes and nesting over kMaxDocumentDepth are

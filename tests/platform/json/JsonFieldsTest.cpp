@@ -37,7 +37,8 @@ TEST(JsonFields, ReadsMembersByKindAndRangeAndKeepsTheFirstProblem) {
 
 TEST(JsonFields, ADocumentOverItsLimitsIsRefusedBeforeItIsParsed) {
     EXPECT_TRUE(parseDocument(R"({"a": [[["[[[["]]]})", "doc").ok()) << "brackets in text do not count";
-    const std::string deep = std::string(kMaxDocumentDepth + 1, '[') + std::string(kMaxDocumentDepth + 1, ']');
+    const std::string deep =
+        std::string(kMaxDocumentDepth + 1, '[') + std::string(kMaxDocumentDepth + 1, ']');
     const auto nested = parseDocument(deep, "doc");
     ASSERT_FALSE(nested.ok());
     EXPECT_EQ(nested.error().type, kNestedDocument);

@@ -1,7 +1,8 @@
+#include "platform/push/PushClient.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/HeadlessDevice.h"
-#include "platform/push/PushClient.h"
 #include "platform/store/MemoryPreferences.h"
 #include "tests/platform/clouddb/StubHttpClient.h"
 

@@ -20,8 +20,8 @@ ContentEntry entry(const char* kind) {
 TEST(MediaDescriptions, AVideoDescriptionIsReadWithinItsBounds) {
     std::string error;
     const auto clip = VideoClip::fromContent(
-        entry("video"), R"({"width": 1080, "height": 1920, "frameCount": 240, "frameRate": 30, "file": "a.mp4"})",
-        error);
+        entry("video"),
+        R"({"width": 1080, "height": 1920, "frameCount": 240, "frameRate": 30, "file": "a.mp4"})", error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->width, 1080);
     EXPECT_EQ(clip->frameCount, 240);
@@ -46,27 +46,26 @@ TEST(MediaDescriptions, AVideoDescriptionIsReadWithinItsBounds) {
 
 TEST(MediaDescriptions, ASoundDescriptionCannotAskForAbsurdSizes) {
     std::string error;
-    const auto clip = AudioClip::fromContent(
-        entry("audio"),
-        R"({"length": 0.5, "synth": {"repeat": 2, "patternLength": 0.25,
+    const auto clip = AudioClip::fromContent(entry("audio"),
+                                             R"({"length": 0.5, "synth": {"repeat": 2, "patternLength": 0.25,
             "notes": [{"start": 0, "duration": 0.2, "frequency": 180, "wave": "square"}]}})",
-        error);
+                                             error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->repeat, 2);
     ASSERT_EQ(clip->notes.size(), 1u);
     EXPECT_EQ(clip->notes[0].wave, AudioClip::Wave::Square);
     EXPECT_EQ(clip->synthesise(8000).size(), 4000u);
 
-    const std::string manyNotes =
-        R"({"length": 1, "synth": {"notes": [)" + [] {
-            std::string notes;
-            for (int i = 0; i < 600; ++i)
-                notes += std::string(i ? "," : "") + R"({"duration": 0.1})";
-            return notes;
-        }() + "]}}";
+    const std::string manyNotes = R"({"length": 1, "synth": {"notes": [)" + [] {
+        std::string notes;
+        for (int i = 0; i < 600; ++i)
+            notes += std::string(i ? "," : "") + R"({"duration": 0.1})";
+        return notes;
+    }() + "]}}";
     const std::pair<const char*, std::string> broken[] = {
         {"ten million seconds", R"({"length": 1e7, "file": "a.wav"})"},
-        {"start beyond any float", R"({"length": 1, "synth": {"notes": [{"start": 1e39, "duration": 0.1}]}})"},
+        {"start beyond any float",
+         R"({"length": 1, "synth": {"notes": [{"start": 1e39, "duration": 0.1}]}})"},
         {"length as text", R"({"length": "1", "file": "a.wav"})"},
         {"notes not a list", R"({"length": 1, "synth": {"notes": 5}})"},
         {"a note not an object", R"({"length": 1, "synth": {"notes": [5]}})"},
