@@ -18,6 +18,7 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "platform/json/JsonFields.h"
 #include "platform/net/Url.h"
 #include "platform/store/Preferences.h"
 #include "platform/text/TextHelpers.h"
@@ -752,6 +753,10 @@ Routine RosterManager::LoadSlugSKU() {
     if (!text)
         co_return;
     // Parsed in order: allSKUs lists the slugs as the document has them.
+    if (auto broken = checkDocumentLimits(*text, key)) {
+        Log::error(broken->message);
+        co_return;
+    }
     const auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         Log::error(key + " is not a JSON object of slugs and SKU lists");

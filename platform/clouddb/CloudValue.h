@@ -42,10 +42,11 @@ public:
     void set(std::string name, CloudValue value);
     bool erase(std::string_view name);
 
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    // Defined after CloudValue: a vector's members need its element type complete.
+    bool empty() const;
+    std::size_t size() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
     friend bool operator==(const CloudMap& a, const CloudMap& b);
 
@@ -119,6 +120,11 @@ private:
     explicit CloudValue(Storage storage) : storage_(std::move(storage)) {}
     Storage storage_;
 };
+
+inline bool CloudMap::empty() const { return entries_.empty(); }
+inline std::size_t CloudMap::size() const { return entries_.size(); }
+inline std::vector<CloudMap::Entry>::const_iterator CloudMap::begin() const { return entries_.begin(); }
+inline std::vector<CloudMap::Entry>::const_iterator CloudMap::end() const { return entries_.end(); }
 
 // The database's REST form of a value: {"stringValue": "x"}, {"integerValue": "12"}, {"doubleValue": 1.5},
 // {"booleanValue": true}, {"timestampValue": "..."}, {"nullValue": null}, {"arrayValue": {"values": [...]}},

@@ -1,5 +1,6 @@
 #include "platform/clouddb/RestCloudDatabase.h"
 
+#include "platform/clouddb/CloudPage.h"
 #include "platform/clouddb/ListenerHealth.h"
 #include "platform/engine/Hex.h"
 #include "platform/engine/Engine.h"
@@ -58,18 +59,8 @@ std::string encodeQueryValue(std::string_view text) {
 std::string describeFailure(const HttpResponse& response) {
     if (response.outcome == HttpOutcome::ConnectionError)
         return "cannot reach the database" + (response.error.empty() ? std::string() : ": " + response.error);
-    const json body = json::parse(response.body, nullptr, false);
-    if (body.is_object()) {
-        if (auto error = body.find("error"); error != body.end() && error->is_object()) {
-            const std::string status = error->value("status", std::string());
-            const std::string message = error->value("message", std::string());
-            if (!status.empty() || !message.empty())
-                return "HTTP " + std::to_string(response.status) + " " + status +
-                       (message.empty() ? "" : ": " + message);
-        }
-    }
     if (response.status != 0)
-        return "HTTP " + std::to_string(response.status);
+        return describeCloudError(response.status, response.body);
     return response.error.empty() ? std::string("the request failed") : response.error;
 }
 
@@ -207,24 +198,14 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
                 pageRead->promise.reject(describeFailure(response));
                 return;
             }
-            const json body = json::parse(response.body, nullptr, false);
-            if (!body.is_object()) {
-                pageRead->promise.reject("the reply is not a JSON object");
+            auto page = CloudPage::parse(response.body, pageRead->result.problems);
+            if (!page.ok()) {
+                pageRead->promise.reject(page.error().message);
                 return;
             }
-            if (auto documents = body.find("documents"); documents != body.end()) {
-                if (!documents->is_array()) {
-                    pageRead->promise.reject("the reply's documents are not a list");
-                    return;
-                }
-                for (const auto& rest : *documents) {
-                    if (auto document = decodeRestDocument(rest, pageRead->result.problems))
-                        pageRead->result.snapshot.documents.push_back(std::move(*document));
-                }
-            }
-            std::string next;
-            if (auto it = body.find("nextPageToken"); it != body.end() && it->is_string())
-                next = it->get<std::string>();
+            for (auto& document : page.value().documents)
+                pageRead->result.snapshot.documents.push_back(std::move(document));
+            const std::string next = std::move(page.value().nextPageToken);
             if (next.empty()) {
                 pageRead->promise.resolve(std::move(pageRead->result));
                 return;

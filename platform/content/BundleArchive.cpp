@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/JsonFields.h"
+
 namespace tromo::platform {
 
 namespace {
@@ -107,7 +109,8 @@ std::optional<BundleArchive> BundleArchive::open(const std::filesystem::path& fi
     }
     std::string indexText(indexLength, '\0');
     in.read(indexText.data(), indexLength);
-    const auto index = nlohmann::json::parse(indexText, nullptr, false);
+    const auto parsed = parseDocument(indexText, file.filename().string());
+    const nlohmann::json index = parsed.ok() ? parsed.value() : nlohmann::json();
     if (!in || !index.is_object() || !index.contains("files") || !index["files"].is_array()) {
         error = file.filename().string() + " has a broken index";
         return std::nullopt;

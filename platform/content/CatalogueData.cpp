@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/Sha256.h"
+#include "platform/json/JsonFields.h"
 
 namespace tromo::platform {
 
@@ -41,9 +42,13 @@ std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::st
 
 std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::string& error,
                                                   std::vector<std::string>* warnings, bool requireDigests) {
-    const json data = json::parse(text, nullptr, false);
-    if (data.is_discarded() || !data.is_object() || !data.contains("entries") ||
-        !data["entries"].is_array()) {
+    auto parsed = parseDocument(text, "the catalogue");
+    if (!parsed.ok()) {
+        error = parsed.error().message;
+        return std::nullopt;
+    }
+    const json& data = parsed.value();
+    if (!data.is_object() || !data.contains("entries") || !data["entries"].is_array()) {
         error = "not a catalogue (it needs an \"entries\" list)";
         return std::nullopt;
     }
@@ -55,30 +60,37 @@ std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::st
             return std::nullopt;
         }
         for (const auto& b : *bundles) {
-            if (!b.is_object() || !b.contains("name") || !b["name"].is_string() ||
-                !isSafeName(b["name"].get<std::string>())) {
+            JsonFields named(b, "a bundle of the catalogue");
+            ContentBundle bundle;
+            bundle.name = named.text("name");
+            if (!named.ok() || !isSafeName(bundle.name)) {
                 error = "a bundle needs a plain name: " + b.dump();
                 return std::nullopt;
             }
-            ContentBundle bundle;
-            bundle.name = b["name"].get<std::string>();
-            const std::string location = b.value("location", "builtin");
+            JsonFields fields(b, "bundle " + bundle.name);
+            const std::string location = fields.text("location", "builtin");
             if (location == "remote") {
                 bundle.location = BundleLocation::Remote;
-                bundle.file = b.value("file", "bundles/" + bundle.name + ".bundle");
-                if (!isSafeRelativePath(bundle.file)) {
-                    error = "bundle " + bundle.name + " has an unsafe file path";
+                bundle.file = fields.text("file", "bundles/" + bundle.name + ".bundle");
+                if (fields.ok() && !isSafeRelativePath(bundle.file))
+                    fields.fail("file", "a relative path inside the content folder");
+                // Size and hash are optional only to the pack tool (requireDigests false), which fills
+                // them in; whatever is there must still be of the right kind.
+                bundle.size = fields.integer<std::uint64_t>("size", 0);
+                bundle.sha256 = fields.text("sha256");
+                if (fields.ok() && !bundle.sha256.empty() && !Sha256::isDigest(bundle.sha256))
+                    fields.fail("sha256", "a SHA-256 digest in hexadecimal");
+                if (!fields.ok()) {
+                    error = fields.problem();
                     return std::nullopt;
                 }
-                const bool hasSize = b.contains("size") && b["size"].is_number_unsigned();
-                const bool hasHash = b.contains("sha256") && b["sha256"].is_string() &&
-                                     Sha256::isDigest(b["sha256"].get<std::string>());
-                if (requireDigests && (!hasSize || !hasHash)) {
+                if (requireDigests && (!fields.has("size") || bundle.sha256.empty())) {
                     error = "remote bundle " + bundle.name + " needs its size and SHA-256";
                     return std::nullopt;
                 }
-                if (hasSize) bundle.size = b["size"].get<std::uint64_t>();
-                if (hasHash) bundle.sha256 = b["sha256"].get<std::string>();
+            } else if (!fields.ok()) {
+                error = fields.problem();
+                return std::nullopt;
             } else if (location != "builtin") {
                 error = "bundle " + bundle.name + " has an unknown location " + location;
                 return std::nullopt;

@@ -12,6 +12,7 @@
 #include "platform/content/Sha256.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/json/JsonFields.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Url.h"
 
@@ -62,12 +63,13 @@ bool writeAtomically(const std::filesystem::path& file, std::string_view bytes) 
 
 std::optional<JsonAsset> JsonAsset::fromContent(const ContentEntry& entry, std::string_view bytes,
                                                 std::string& error) {
-    json data = json::parse(bytes, nullptr, false);
-    if (data.is_discarded()) {
-        error = entry.path + " is not valid JSON";
+    auto parsed = parseDocument(bytes, entry.path);
+    if (!parsed.ok()) {
+        error = parsed.error().type == kMalformedDocument ? entry.path + " is not valid JSON"
+                                                          : parsed.error().message;
         return std::nullopt;
     }
-    return JsonAsset{std::move(data)};
+    return JsonAsset{std::move(parsed).value()};
 }
 
 std::optional<PrefabAsset> PrefabAsset::fromContent(const ContentEntry& entry, std::string_view bytes,

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "platform/json/JsonFields.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RawImage.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -211,10 +213,18 @@ SDL_Texture* UiRenderer::spriteTexture(const std::string& key, std::optional<Sha
         Log::warning("sprite " + key + " is not in the content catalogue");
     } else if (entry->path.ends_with(".json")) {
         // A drawn shape rather than a picture: { "shape": "roundedRect", "radius": 24 }.
-        const auto data = nlohmann::json::parse(std::ifstream(content->pathOf(*entry)), nullptr, false);
+        std::ifstream in(content->pathOf(*entry), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Shape s;
-        if (data.is_object())
-            s.radius = data.value("radius", 0.0f);
+        if (auto parsed = parseDocument(text, entry->path); !parsed.ok()) {
+            Log::warning("sprite " + key + ": " + parsed.error().message);
+        } else {
+            JsonFields fields(parsed.value(), entry->path);
+            // Bounds far beyond any canvas keep the corner arithmetic in range; negative means a pill.
+            s.radius = static_cast<float>(fields.number("radius", 0, -1e6, 1e6));
+            if (!fields.ok())
+                Log::warning("sprite " + key + ": " + fields.problem());
+        }
         shapes_[key] = s;
         shape = s;
         return nullptr;

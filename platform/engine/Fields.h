@@ -2,8 +2,10 @@
 
 // Reading serialized fields from scene data. Include this where a component type defines bind().
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -38,12 +40,31 @@ struct FieldCodec<bool> {
     }
 };
 
+namespace detail {
+// An integer of scene data that fits T; false for anything else, a number too large included.
+template <class T> bool readInteger(const nlohmann::json& j, T& out) {
+    if (j.is_number_unsigned()) {
+        const auto value = j.get<std::uint64_t>();
+        if (!std::in_range<T>(value))
+            return false;
+        out = static_cast<T>(value);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const auto value = j.get<std::int64_t>();
+        if (!std::in_range<T>(value))
+            return false;
+        out = static_cast<T>(value);
+        return true;
+    }
+    return false;
+}
+} // namespace detail
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void read(const nlohmann::json& j, T& out, LoadContext& ctx) {
-        if (j.is_number_integer())
-            out = j.get<T>();
-        else
+        if (!detail::readInteger(j, out))
             ctx.error("expected an integer");
     }
 };
@@ -51,8 +72,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void read(const nlohmann::json& j, T& out, LoadContext& ctx) {
-        if (j.is_number_integer())
-            out = static_cast<T>(j.get<int>());
+        std::underlying_type_t<T> value{};
+        if (detail::readInteger(j, value))
+            out = static_cast<T>(value);
         else
             ctx.error("expected the integer value of an enumeration");
     }

@@ -1,6 +1,8 @@
 #include "platform/engine/Prefab.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -253,7 +255,10 @@ namespace detail {
 
 bool readFloat(const json& j, float& out) {
     if (!j.is_number()) return false;
-    out = j.get<float>();
+    // A number beyond the range of float has no float value (converting it is undefined).
+    const double value = j.get<double>();
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(value);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/json/JsonMapper.h"
 
+#include "platform/json/JsonFields.h"
+
 namespace tromo::platform::json_detail {
 namespace {
 
@@ -56,6 +58,12 @@ bool Reader::wrongKind(std::string_view expected, const nlohmann::json& found) {
 }
 
 std::optional<nlohmann::json> parseText(std::string_view text, JsonReport* report) {
+    // Records hold nlohmann::json members, which copy by recursion; the limits keep that in bounds.
+    if (auto broken = checkDocumentLimits(text, "the text")) {
+        if (report)
+            report->add(broken->message);
+        return std::nullopt;
+    }
     // The parser reports where the text breaks only by exception; it is caught here so that none leaves
     // the mapper.
     try {

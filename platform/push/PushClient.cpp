@@ -3,10 +3,12 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "platform/json/JsonFields.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/Preferences.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace tromo::platform {
 
@@ -100,11 +102,18 @@ struct PushClient::Core : std::enable_shared_from_this<Core> {
                 {"notification_types", notificationTypes}};
     }
 
-    static bool succeeded(const HttpResponse& response, json& body) {
+    // The reply when the service answered with success; none (the reason logged) otherwise.
+    static std::optional<PushReply> succeeded(const HttpResponse& response) {
         if (response.outcome != HttpOutcome::Success)
-            return false;
-        body = json::parse(response.body, nullptr, false);
-        return body.is_object() && body.value("success", false);
+            return std::nullopt;
+        auto reply = PushReply::parse(response.body);
+        if (!reply.ok()) {
+            Log::warning("push: " + reply.error().describe());
+            return std::nullopt;
+        }
+        if (!reply.value().success)
+            return std::nullopt;
+        return std::move(reply).value();
     }
 
     static std::string describe(const HttpResponse& response) {
@@ -118,8 +127,7 @@ struct PushClient::Core : std::enable_shared_from_this<Core> {
         if (!deviceId.empty()) {
             send("POST", "api/v1/players/" + deviceId + "/on_session", sessionBody(),
                  [this](const HttpResponse& r) {
-                     json body;
-                     if (succeeded(r, body)) {
+                     if (succeeded(r)) {
                          ++completed;
                          finishRegistration();
                      } else if (r.status == 404 && !retriedRegistration) {
@@ -135,8 +143,8 @@ struct PushClient::Core : std::enable_shared_from_this<Core> {
             return;
         }
         send("POST", "api/v1/players", sessionBody(), [this](const HttpResponse& r) {
-            json body;
-            const std::string id = succeeded(r, body) ? body.value("id", std::string()) : std::string();
+            const auto reply = succeeded(r);
+            const std::string id = reply ? reply->id : std::string();
             if (!isPlainId(id)) {
                 Log::warning("push: the device was not registered: " +
                              (r.outcome == HttpOutcome::Success ? std::string("the reply has no usable id")
@@ -170,14 +178,26 @@ struct PushClient::Core : std::enable_shared_from_this<Core> {
         send("PUT", "api/v1/players/" + deviceId,
              {{"app_id", options.appId}, {"notification_types", notificationTypes}},
              [this](const HttpResponse& r) {
-                 json body;
-                 if (succeeded(r, body))
+                 if (succeeded(r))
                      ++completed;
                  else
                      Log::warning("push: the permission answer was not recorded: " + describe(r));
              });
     }
 };
+
+Result<PushReply> PushReply::parse(std::string_view body) {
+    auto parsed = parseDocument(body, "the push reply");
+    if (!parsed.ok())
+        return parsed.error();
+    JsonFields fields(parsed.value(), "the push reply");
+    PushReply reply;
+    reply.success = fields.boolean("success", false);
+    reply.id = fields.text("id");
+    if (!fields.ok())
+        return fields.error();
+    return reply;
+}
 
 PushClient::PushClient(HttpClient* http, Device* device, Preferences* preferences)
     : core_(std::make_shared<Core>()) {

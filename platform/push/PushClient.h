@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Result.h"
+
 namespace tromo::platform {
 
 class Device;
@@ -22,6 +24,15 @@ struct PushOptions {
     int deviceType = 1;
     std::string language = "en";
     double timeoutSeconds = 30;
+};
+
+// What a reply of the push service says: {"success": true, "id": "..."}; "id" only on a registration.
+struct PushReply {
+    bool success = false;
+    std::string id;
+
+    // A body that is not such an object, or whose members are of the wrong kind, is a BadData error.
+    static Result<PushReply> parse(std::string_view body);
 };
 
 // Registration of this device with the push service over REST:

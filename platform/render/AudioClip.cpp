@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "platform/json/JsonFields.h"
+
 namespace tromo::platform {
 namespace {
 
@@ -48,10 +50,12 @@ float waveAt(AudioClip::Wave wave, float phase, std::uint32_t& noise) {
 } // namespace
 
 std::vector<float> AudioClip::synthesise(int sampleRate) const {
-    const auto total = static_cast<std::size_t>(std::max(0.0f, length) * static_cast<float>(sampleRate));
+    if (sampleRate <= 0 || sampleRate > kMaxSampleRate)
+        return {};
+    // A clip made in code is held to the same bounds as one read from content.
+    const float seconds = std::clamp(length, 0.0f, static_cast<float>(kMaxLengthSeconds));
+    const auto total = static_cast<std::size_t>(seconds * static_cast<float>(sampleRate));
     std::vector<float> samples(total, 0.0f);
-    if (sampleRate <= 0)
-        return samples;
     const float pattern = patternLength > 0 ? patternLength : length;
     std::uint32_t noise = 0x9E3779B9u;
     for (int r = 0; r < std::max(1, repeat); ++r) {
@@ -84,51 +88,71 @@ std::vector<float> AudioClip::synthesise(int sampleRate) const {
 
 std::optional<AudioClip> AudioClip::fromContent(const ContentEntry& entry, std::string_view bytes,
                                                 std::string& error) {
-    const auto data = nlohmann::json::parse(bytes, nullptr, false);
-    if (!data.is_object()) {
-        error = entry.path + " is not a sound description";
+    auto parsed = parseDocument(bytes, entry.path);
+    if (!parsed.ok()) {
+        error = parsed.error().message;
         return std::nullopt;
     }
+    JsonFields data(parsed.value(), entry.path);
     AudioClip clip;
     clip.name = entry.key;
-    const auto number = [](const nlohmann::json& j, const char* key, float fallback) {
-        auto it = j.find(key);
-        return it != j.end() && it->is_number() ? it->get<float>() : fallback;
+    // Every time is bounded by the longest clip, so no product below leaves the range of its type.
+    const auto seconds = [](JsonFields& fields, const char* key, double fallback) {
+        return static_cast<float>(fields.number(key, fallback, 0, kMaxLengthSeconds));
     };
-    clip.length = number(data, "length", 0);
+    clip.length = seconds(data, "length", 0);
+    clip.file = data.text("file");
+    double noteSeconds = 0;
+    if (const nlohmann::json* synthData = data.object("synth")) {
+        JsonFields synth(*synthData, entry.path + ": synth");
+        clip.patternLength = seconds(synth, "patternLength", 0);
+        clip.repeat = synth.integer("repeat", 1, 1, kMaxRepeat);
+        const nlohmann::json* notes = synth.array("notes");
+        if (notes && notes->size() > kMaxNotes)
+            synth.fail("notes", "a list of at most " + std::to_string(kMaxNotes) + " notes");
+        else if (notes) {
+            for (const auto& n : *notes) {
+                JsonFields fields(n, entry.path + ": a note");
+                Note note;
+                note.start = seconds(fields, "start", 0);
+                note.duration = seconds(fields, "duration", 0);
+                note.frequency = static_cast<float>(fields.number("frequency", 440, 0, kMaxFrequency));
+                note.endFrequency = static_cast<float>(fields.number("endFrequency", 0, 0, kMaxFrequency));
+                // A volume past full is clamped rather than refused: it is a loud note, not damage.
+                note.volume = std::clamp(static_cast<float>(fields.number("volume", 1, -1e6, 1e6)), 0.0f, 1.0f);
+                note.attack = seconds(fields, "attack", 0.005);
+                note.release = seconds(fields, "release", 0.05);
+                const std::string wave = fields.text("wave", "sine");
+                if (const auto w = waveNamed(wave))
+                    note.wave = *w;
+                else if (fields.ok())
+                    fields.fail("wave", "one of sine, square, triangle, saw and noise");
+                if (!fields.ok()) {
+                    error = fields.problem();
+                    return std::nullopt;
+                }
+                noteSeconds += std::min(note.duration, clip.length);
+                clip.notes.push_back(note);
+            }
+        }
+        if (!synth.ok()) {
+            error = synth.problem();
+            return std::nullopt;
+        }
+    }
+    if (!data.ok()) {
+        error = data.problem();
+        return std::nullopt;
+    }
     if (!(clip.length > 0)) {
         error = entry.path + " needs a positive length";
         return std::nullopt;
     }
-    if (auto file = data.find("file"); file != data.end() && file->is_string())
-        clip.file = file->get<std::string>();
-    if (auto synth = data.find("synth"); synth != data.end() && synth->is_object()) {
-        clip.patternLength = number(*synth, "patternLength", 0);
-        clip.repeat = static_cast<int>(number(*synth, "repeat", 1));
-        const auto notes = synth->find("notes");
-        if (notes != synth->end() && notes->is_array()) {
-            for (const auto& n : *notes) {
-                if (!n.is_object())
-                    continue;
-                Note note;
-                note.start = number(n, "start", 0);
-                note.duration = number(n, "duration", 0);
-                note.frequency = number(n, "frequency", 440);
-                note.endFrequency = number(n, "endFrequency", 0);
-                note.volume = std::clamp(number(n, "volume", 1), 0.0f, 1.0f);
-                note.attack = number(n, "attack", 0.005f);
-                note.release = number(n, "release", 0.05f);
-                if (auto wave = n.find("wave"); wave != n.end() && wave->is_string()) {
-                    const auto w = waveNamed(wave->get<std::string>());
-                    if (!w) {
-                        error = entry.path + ": unknown wave " + wave->get<std::string>();
-                        return std::nullopt;
-                    }
-                    note.wave = *w;
-                }
-                clip.notes.push_back(note);
-            }
-        }
+    // Synthesis costs time in proportion to the notes it plays, repeats included.
+    if (noteSeconds * clip.repeat > kMaxNoteSeconds) {
+        error = entry.path + " plays more than " + std::to_string(static_cast<int>(kMaxNoteSeconds)) +
+                " seconds of notes";
+        return std::nullopt;
     }
     if (clip.file.empty() && clip.notes.empty()) {
         error = entry.path + " has neither a file nor notes";

@@ -2,6 +2,7 @@
 
 #include "platform/content/ContentEntry.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,15 @@ namespace tromo::platform {
 //
 // The headless front end plays a clip by time alone; the desktop front end mixes its samples.
 struct AudioClip {
+    // Bounds of a description the app accepts; beyond them a clip is damaged. The longest clip bounds
+    // every time in it and, with the sample rate, the samples synthesise() allocates.
+    static constexpr double kMaxLengthSeconds = 600;
+    static constexpr double kMaxFrequency = 24000;
+    static constexpr int kMaxRepeat = 64;
+    static constexpr std::size_t kMaxNotes = 512;
+    static constexpr double kMaxNoteSeconds = 1200; // notes times repeats, what synthesis costs
+    static constexpr int kMaxSampleRate = 192000;
+
     enum class Wave { Sine, Square, Triangle, Saw, Noise };
     struct Note {
         float start = 0;    // seconds from the start of the pattern

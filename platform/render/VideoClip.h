@@ -12,6 +12,11 @@ namespace tromo::platform {
 // { "width": 1080, "height": 1920, "frameCount": 240, "frameRate": 30, "file": "intro.mp4" }.
 // The headless front end plays it by time alone; the desktop front end decodes `file`.
 struct VideoClip {
+    // Bounds of a description the app accepts: beyond them a clip is damaged, not large.
+    static constexpr int kMaxSide = 16384;
+    static constexpr long kMaxFrames = 10'000'000; // a day at 120 frames a second
+    static constexpr double kMaxFrameRate = 1000;
+
     std::string name;
     int width = 0;
     int height = 0;

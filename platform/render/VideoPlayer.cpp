@@ -6,24 +6,30 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
 #include "platform/engine/Time.h"
+#include "platform/json/JsonFields.h"
 
 namespace tromo::platform {
 
 void VideoPlayer::bind(TypeBuilder<VideoPlayer>& b) { b.TROMO_FIELD(clipRef).TROMO_FIELD(isLooping).TROMO_FIELD(playOnAwake); }
 
 std::optional<VideoClip> VideoClip::fromContent(const ContentEntry& entry, std::string_view bytes, std::string& error) {
-    const auto data = nlohmann::json::parse(bytes, nullptr, false);
-    if (!data.is_object()) {
-        error = entry.path + " is not a clip description";
+    auto parsed = parseDocument(bytes, entry.path);
+    if (!parsed.ok()) {
+        error = parsed.error().message;
         return std::nullopt;
     }
+    JsonFields data(parsed.value(), entry.path);
     VideoClip clip;
     clip.name = entry.key;
-    clip.width = data.value("width", 0);
-    clip.height = data.value("height", 0);
-    clip.frameCount = data.value("frameCount", 0L);
-    clip.frameRate = data.value("frameRate", 30.0);
-    clip.file = data.value("file", "");
+    clip.width = data.integer("width", 0, 1, kMaxSide);
+    clip.height = data.integer("height", 0, 1, kMaxSide);
+    clip.frameCount = data.integer("frameCount", 0L, 1L, kMaxFrames);
+    clip.frameRate = data.number("frameRate", 30.0, 0.0, kMaxFrameRate);
+    clip.file = data.text("file");
+    if (!data.ok()) {
+        error = data.problem();
+        return std::nullopt;
+    }
     if (clip.width <= 0 || clip.height <= 0 || clip.frameCount <= 0 || clip.frameRate <= 0) {
         error = entry.path + " needs a positive width, height, frameCount and frameRate";
         return std::nullopt;

@@ -20,9 +20,8 @@ namespace detail {
 
 template <class E, std::size_t N>
 void readNamedEnum(const nlohmann::json& j, E& out, LoadContext& ctx, const char* const (&names)[N]) {
-    if (j.is_number_integer()) {
-        const int value = j.get<int>();
-        if (value >= 0 && static_cast<std::size_t>(value) < N) {
+    if (std::size_t value = 0; readInteger(j, value)) {
+        if (value < N) {
             out = static_cast<E>(value);
             return;
         }

@@ -1,10 +1,12 @@
 #include "platform/userpool/UserPoolClient.h"
 
 #include "platform/engine/Services.h"
+#include "platform/json/JsonFields.h"
 #include "platform/net/HttpClient.h"
 #include "platform/userpool/SrpClient.h"
 
 #include <cctype>
+#include <limits>
 
 namespace tromo::platform {
 
@@ -92,9 +94,10 @@ std::optional<UserPoolError> readTokens(std::string_view operation, const json& 
     tokens.AccessToken = *access;
     tokens.RefreshToken = refresh.value_or("");
     tokens.TokenType = textOf(*result, "TokenType").value_or("");
-    if (const auto expires = result->find("ExpiresIn");
-        expires != result->end() && expires->is_number_integer())
-        tokens.ExpiresIn = expires->get<int>();
+    // A lifetime that is not a whole number of seconds in range counts as none given, as before for
+    // one of the wrong kind; a too large one must not wrap into a negative lifetime.
+    JsonFields lifetime(*result, std::string(operation));
+    tokens.ExpiresIn = lifetime.integer("ExpiresIn", 0, 0, std::numeric_limits<int>::max());
     return std::nullopt;
 }
 
@@ -183,7 +186,9 @@ std::optional<UserPoolError> UserPoolClient::readReply(std::string_view operatio
                              std::string(operation) + ": " + transportError};
     if (status == 0)
         return badReply(operation, "no status" + (transportError.empty() ? "" : ", " + transportError));
-    json parsed = json::parse(body, nullptr, false);
+    // Text over the size or nesting limits reads as no JSON at all.
+    auto document = parseDocument(body, "the reply");
+    json parsed = document.ok() ? std::move(document).value() : json(json::value_t::discarded);
     const std::string where = "status " + std::to_string(status);
     if (status >= 200 && status < 300) {
         if (parsed.is_discarded())

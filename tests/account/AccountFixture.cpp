@@ -80,7 +80,7 @@ void AccountFixture::startApp(const std::filesystem::path& dataDir) {
     });
     app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
     app->host().launch();
-    ASSERT_TRUE(app->runUntil([this] { return AuthenticationManager::Instance.get() != nullptr; }, 10));
+    ASSERT_TRUE(app->runUntil([] { return AuthenticationManager::Instance.get() != nullptr; }, 10));
     ASSERT_TRUE(app->runUntil([this] { return auth().provider != nullptr; }, 10));
     auth().provider->setClock(clockAhead(secondsAhead));
     statusSubscription_ = auth().onAuthStatusChanged.subscribe(

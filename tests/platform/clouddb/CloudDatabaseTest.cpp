@@ -97,6 +97,10 @@ TEST_F(CloudDatabaseFixture, AFailedReadSaysWhy) {
          "cannot read versions: the reply's documents are not a list"},
         {"endless pages", StubHttpClient::ok(R"({"nextPageToken": "same"})"),
          "cannot read versions: the reply's pages do not end"},
+        {"error members of the wrong kind", StubHttpClient::status(404, R"({"error":{"code":404,"status":5}})"),
+         "cannot read versions: HTTP 404"},
+        {"nested too deep", StubHttpClient::ok(std::string(5000, '[')),
+         "cannot read versions: the reply nests deeper than 128 levels"},
     };
     for (const auto& c : cases) {
         StubHttpClient http([&](const HttpRequest&) { return c.reply; });

@@ -57,6 +57,14 @@ TEST(CatalogueData, RejectsACatalogueThatCouldFetchOrReadTheWrongThing) {
         {"unknown location", catalogueWith("[]", R"([{"name": "r", "location": "moon"}])")},
         {"no entries", R"({"bundles": []})"},
         {"not JSON", "{\"entries\": ["},
+        {"location a number", catalogueWith("[]", R"([{"name": "r", "location": 5}])")},
+        {"file a number",
+         catalogueWith("[]", R"([{"name": "r", "location": "remote", "file": 5, "size": 1, "sha256": ")" +
+                                 kDigest + R"("}])")},
+        {"size as text",
+         catalogueWith("[]", R"([{"name": "r", "location": "remote", "size": "1", "sha256": ")" + kDigest +
+                                 R"("}])")},
+        {"nested too deep", catalogueWith(std::string(1000, '[') + std::string(1000, ']'))},
     };
     for (const auto& [name, text] : cases) {
         std::string error;

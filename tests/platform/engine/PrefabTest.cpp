@@ -93,6 +93,7 @@ TEST_F(PrefabFixture, BrokenPartsAreLoggedAndLeftOut) {
     auto data = nlohmann::json::parse(R"({
         "name": "Root",
         "components": [{"type": "NoSuchType"}, {"type": "Panel", "count": "three", "target": "@Missing",
+                        "weight": 1e300,
                         "pressed": "Panel.NoSuchMethod", "unknownField": 1}],
         "children": [42, {"name": "Fine"}]
     })");
@@ -105,6 +106,8 @@ TEST_F(PrefabFixture, BrokenPartsAreLoggedAndLeftOut) {
     EXPECT_NE(root->Find("Fine"), nullptr);
     EXPECT_TRUE(log.contains("unknown component type NoSuchType"));
     EXPECT_TRUE(log.contains("expected an integer"));
+    EXPECT_FLOAT_EQ(panel->weight, 0) << "a number beyond float is refused, not converted";
+    EXPECT_TRUE(log.contains("expected a number"));
     EXPECT_TRUE(log.contains("no object at @Missing"));
     EXPECT_TRUE(log.contains("no method Panel.NoSuchMethod"));
     EXPECT_TRUE(log.contains("Broken (Root)")) << "errors name the file and the object";

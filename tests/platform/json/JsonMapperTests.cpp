@@ -205,6 +205,13 @@ TEST(JsonMapperTest, MalformedTextIsNulloptWithOneLine) {
         EXPECT_TRUE(report.lines[0].starts_with("malformed JSON: ")) << report.lines[0];
     }
     EXPECT_FALSE(parseRecord<Board>("{").has_value()); // No report to write to is fine too.
+
+    // Nesting that deep would take the copy of a kept-as-is member down by recursion.
+    JsonReport report;
+    const std::string deep = R"({"Name": "x", "Extra": )" + std::string(100000, '[') + "]}";
+    EXPECT_FALSE(parseRecord<Board>(deep, &report).has_value());
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_EQ(report.lines[0], "the text nests deeper than 128 levels");
 }
 
 TEST(JsonMapperTest, TopLevelOfTheWrongKindIsNotARecord) {

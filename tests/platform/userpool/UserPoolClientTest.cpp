@@ -207,6 +207,19 @@ TEST(UserPoolClient, ARefreshWithoutANewRefreshTokenKeepsTheOneGiven) {
     EXPECT_EQ(replaced.value().RefreshToken, "refresh-new");
 }
 
+TEST(UserPoolClient, ATokenLifetimeBeyondRangeIsNoneRatherThanANegativeOne) {
+    CannedHttpClient http;
+    UserPoolClient client(settings(), &http);
+    http.reply(200, R"({"AuthenticationResult":{"IdToken":"i","AccessToken":"a","ExpiresIn":3000000000}})");
+    http.reply(200, R"({"AuthenticationResult":{"IdToken":"i","AccessToken":"a","ExpiresIn":3600}})");
+    const auto& huge = resultOf(client.refreshTokens("refresh"));
+    ASSERT_TRUE(huge.ok());
+    EXPECT_EQ(huge.value().ExpiresIn, 0);
+    const auto& usual = resultOf(client.refreshTokens("refresh"));
+    ASSERT_TRUE(usual.ok());
+    EXPECT_EQ(usual.value().ExpiresIn, 3600);
+}
+
 TEST(UserPoolClient, AnEmptyEndpointIsTheHostedServiceOfTheRegion) {
     UserPoolSettings s = settings();
     s.endpoint.clear();
