@@ -1,0 +1,365 @@
+#include "platform/vision/FrameTracker.h"
+
+#include "platform/vision/FeatureGeometry.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/flann.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+
+namespace tromo::platform {
+
+namespace {
+
+using namespace vision_detail;
+
+constexpr int kFrameFeatures = 1000;
+constexpr float kRatio = 0.8f;
+constexpr float kMaxMatchDistance = 64.0f;
+constexpr int kMinMatches = 12;
+constexpr int kMinInliers = 12;
+constexpr int kMinFollowed = 10;
+constexpr int kCornersPerLevel = 80;
+constexpr int kTemplateLevels = 4;
+// How far a tile may move between two frames and still be followed, in pixels.
+constexpr int kSearchMargin = 32;
+const cv::Size kFlowWindow(15, 15);
+constexpr int kFlowLevels = 3;
+
+// A found target's picture, decoded on its first find: a pyramid of it, so the template drawn into the frame
+// is never a picture shrunk more than twofold, and corners to align on each level (in level-0 pixels).
+struct Reference {
+    std::vector<cv::Mat> levels;
+    std::vector<std::vector<cv::Point2f>> corners;
+};
+
+struct TargetState {
+    bool found = false;
+    int unseenFrames = 0;
+    long foundOrder = 0;
+    bool followed = false;
+    cv::Mat homography; // picture to frame, in the last frame it was seen
+    cv::Mat motion;     // the homography's change from the frame before to that frame, when seen in both
+    TargetPose pose;
+};
+
+// The target's outline in the frame, pushed outwards by `margin` pixels.
+std::vector<cv::Point> outline(const TargetFeatures& target, const cv::Mat& homography, float margin) {
+    std::vector<cv::Point2f> quad;
+    cv::perspectiveTransform(pictureCorners(target), quad, homography);
+    cv::Point2f centre(0, 0);
+    for (const auto& p : quad)
+        centre += p * 0.25f;
+    std::vector<cv::Point> out;
+    for (const auto& p : quad) {
+        const cv::Point2f away = p - centre;
+        const float length = std::max(1.0f, static_cast<float>(cv::norm(away)));
+        out.push_back(cv::Point(cvRound(p.x + away.x / length * margin), cvRound(p.y + away.y / length * margin)));
+    }
+    return out;
+}
+
+std::optional<Reference> referenceOf(const TargetFeatures& target) {
+    Reference r;
+    cv::Mat picture = cv::imdecode(target.picture, cv::IMREAD_GRAYSCALE);
+    if (picture.empty() || picture.cols != target.pictureWidth || picture.rows != target.pictureHeight)
+        return std::nullopt;
+    r.levels.push_back(picture);
+    for (int l = 1; l < kTemplateLevels; ++l) {
+        cv::Mat smaller;
+        cv::pyrDown(r.levels.back(), smaller);
+        r.levels.push_back(smaller);
+    }
+    for (int l = 0; l < kTemplateLevels; ++l) {
+        const cv::Mat& level = r.levels[static_cast<std::size_t>(l)];
+        // Corners a flow window away from the edge, where the window sees only the tile.
+        const int border = kFlowWindow.width / 2 + 2;
+        cv::Mat mask = cv::Mat::zeros(level.size(), CV_8U);
+        if (level.cols > 2 * border && level.rows > 2 * border)
+            mask(cv::Rect(border, border, level.cols - 2 * border, level.rows - 2 * border)).setTo(255);
+        std::vector<cv::Point2f> corners;
+        cv::goodFeaturesToTrack(level, corners, kCornersPerLevel, 0.01, 4.0, mask);
+        const float scale = static_cast<float>(1 << l);
+        for (auto& c : corners)
+            c *= scale;
+        r.corners.push_back(std::move(corners));
+    }
+    return r;
+}
+
+} // namespace
+
+struct FrameTracker::Impl {
+    Options options;
+    std::vector<TargetFeatures> targets;
+    std::vector<TargetState> states;
+    std::vector<std::optional<Reference>> references;
+    // Every target's descriptors in one index; row r belongs to target owner[r], point pointOf[r].
+    cv::FlannBasedMatcher index{cv::makePtr<cv::flann::LshIndexParams>(6, 12, 1), cv::makePtr<cv::flann::SearchParams>(32)};
+    std::vector<int> owner, pointOf;
+    cv::Ptr<cv::ORB> orb = makeOrb(kFrameFeatures);
+    std::optional<CameraIntrinsics> camera;
+    long frameCounter = 0;
+    long nextFoundOrder = 0;
+    // Recognition runs again on the next frame after it found something or a followed target slipped:
+    // tiles tend to come into view together, and a slipped one is best found again at once.
+    bool detectAgain = false;
+
+    void detect(const cv::Mat& gray, const CameraIntrinsics& k);
+    bool align(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k);
+    const Reference* reference(std::size_t t);
+};
+
+const Reference* FrameTracker::Impl::reference(std::size_t t) {
+    if (!references[t])
+        references[t] = referenceOf(targets[t]);
+    return references[t] ? &*references[t] : nullptr;
+}
+
+// Follows a target into this frame from a guess of its homography: draws its picture into the frame with
+// the guess, with the frame's brightness and contrast, and lets pyramidal optical flow carry the picture's
+// corners from that template onto the frame. Every frame is aligned with the picture itself, never with
+// the frame before, so errors do not add up. Then a RANSAC homography and the pose from the inliers.
+bool FrameTracker::Impl::align(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k) {
+    TargetState& s = states[t];
+    s.followed = false;
+    const Reference* ref = reference(t);
+    if (!ref)
+        return false;
+    const TargetFeatures& target = targets[t];
+    std::vector<cv::Point2f> quad;
+    cv::perspectiveTransform(pictureCorners(target), quad, guess);
+    const double scale = std::sqrt(std::max(1.0, cv::contourArea(quad)) / (target.pictureWidth * target.pictureHeight));
+    int level = 0;
+    while (level + 1 < kTemplateLevels && scale <= 1.0 / (1 << (level + 1)))
+        ++level;
+    const cv::Rect frameBox(0, 0, gray.cols, gray.rows);
+    const cv::Rect roi = cv::boundingRect(outline(target, guess, kSearchMargin)) & frameBox;
+    if (roi.width < 16 || roi.height < 16)
+        return false;
+
+    const double up = static_cast<double>(1 << level);
+    const cv::Matx33d toRoi(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1), fromLevel(up, 0, 0, 0, up, 0, 0, 0, 1);
+    const cv::Matx33d guessInRoi = toRoi * cv::Matx33d(guess);
+    cv::Mat templ;
+    cv::warpPerspective(ref->levels[static_cast<std::size_t>(level)], templ, cv::Mat(guessInRoi * fromLevel), roi.size(),
+                        cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    cv::Mat mask = cv::Mat::zeros(roi.size(), CV_8U);
+    std::vector<cv::Point> inRoi;
+    for (const auto& p : quad)
+        inRoi.push_back(cv::Point(cvRound(p.x) - roi.x, cvRound(p.y) - roi.y));
+    cv::fillConvexPoly(mask, inRoi, cv::Scalar(255));
+    const cv::Mat seen = gray(roi);
+    // The frame's own pixels around the tile, and its light on the tile.
+    cv::Scalar templMean, templDev, seenMean, seenDev;
+    cv::meanStdDev(templ, templMean, templDev, mask);
+    cv::meanStdDev(seen, seenMean, seenDev, mask);
+    const double gain = templDev[0] > 1 ? seenDev[0] / templDev[0] : 1.0;
+    templ.convertTo(templ, -1, gain, seenMean[0] - gain * templMean[0]);
+    seen.copyTo(templ, ~mask);
+
+    const std::vector<cv::Point2f>& picture = ref->corners[static_cast<std::size_t>(level)];
+    std::vector<cv::Point2f> from, to;
+    cv::perspectiveTransform(picture, from, cv::Mat(guessInRoi));
+    std::vector<unsigned char> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(templ, seen, from, to, status, error, kFlowWindow, kFlowLevels,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.03));
+    std::vector<cv::Point2f> pairedPicture, pairedFrame;
+    std::size_t inView = 0;
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const cv::Point2f p = to[i] + cv::Point2f(static_cast<float>(roi.x), static_cast<float>(roi.y));
+        inView += roi.contains(cv::Point(cvRound(from[i].x) + roi.x, cvRound(from[i].y) + roi.y)) ? 1 : 0;
+        if (status[i] && p.x >= 0 && p.y >= 0 && p.x < gray.cols && p.y < gray.rows) {
+            pairedPicture.push_back(picture[i]);
+            pairedFrame.push_back(p);
+        }
+    }
+    if (pairedPicture.size() < static_cast<std::size_t>(kMinFollowed))
+        return false;
+    std::vector<unsigned char> inlier;
+    const cv::Mat h = cv::findHomography(pairedPicture, pairedFrame, cv::RANSAC, 2.0, inlier, 500, 0.995);
+    if (!plausibleHomography(h, target, gray.size()))
+        return false;
+    std::vector<cv::Point2f> keptPicture, keptFrame;
+    for (std::size_t i = 0; i < inlier.size(); ++i) {
+        if (inlier[i]) {
+            keptPicture.push_back(pairedPicture[i]);
+            keptFrame.push_back(pairedFrame[i]);
+        }
+    }
+    // Most corners that should be in view must agree: a template dragged off its tile by fast motion keeps
+    // a few chance agreements, and a miss is better than a wrong pose.
+    if (keptPicture.size() < static_cast<std::size_t>(kMinFollowed) || keptPicture.size() * 5 < inView * 2)
+        return false;
+    const auto pose = poseFrom(target, keptPicture, keptFrame, k);
+    if (!pose)
+        return false;
+    s.followed = true;
+    s.homography = h;
+    s.pose = *pose;
+    return true;
+}
+
+void FrameTracker::Impl::detect(const cv::Mat& gray, const CameraIntrinsics& k) {
+    cv::Mat mask(gray.size(), CV_8U, cv::Scalar(255));
+    int followed = 0;
+    for (std::size_t t = 0; t < states.size(); ++t) {
+        if (states[t].followed) {
+            cv::fillConvexPoly(mask, outline(targets[t], states[t].homography, 8.0f), cv::Scalar(0));
+            ++followed;
+        }
+    }
+    if (followed >= options.maxTargets)
+        return;
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    orb->detectAndCompute(gray, mask, keypoints, descriptors);
+    if (keypoints.size() < static_cast<std::size_t>(kMinMatches))
+        return;
+    std::vector<std::vector<cv::DMatch>> matches;
+    index.knnMatch(descriptors, matches, 2);
+
+    // Ratio test against the best neighbour of another target: a feature that two targets share says
+    // nothing about which one is in view.
+    std::unordered_map<int, std::pair<std::vector<cv::Point2f>, std::vector<cv::Point2f>>> byTarget;
+    for (const auto& m : matches) {
+        if (m.empty() || m[0].distance > kMaxMatchDistance)
+            continue;
+        const int target = owner[static_cast<std::size_t>(m[0].trainIdx)];
+        if (states[static_cast<std::size_t>(target)].followed)
+            continue;
+        if (m.size() > 1 && owner[static_cast<std::size_t>(m[1].trainIdx)] != target && m[0].distance >= kRatio * m[1].distance)
+            continue;
+        const TargetFeatures& tf = targets[static_cast<std::size_t>(target)];
+        const auto& p = tf.points[static_cast<std::size_t>(pointOf[static_cast<std::size_t>(m[0].trainIdx)])];
+        auto& pairs = byTarget[target];
+        pairs.first.emplace_back(p[0], p[1]);
+        pairs.second.push_back(keypoints[static_cast<std::size_t>(m[0].queryIdx)].pt);
+    }
+    std::vector<std::pair<std::size_t, int>> candidates; // (matches, target)
+    for (const auto& [target, pairs] : byTarget)
+        if (pairs.first.size() >= static_cast<std::size_t>(kMinMatches))
+            candidates.emplace_back(pairs.first.size(), target);
+    std::sort(candidates.rbegin(), candidates.rend());
+    for (const auto& [count, target] : candidates) {
+        if (followed >= options.maxTargets)
+            break;
+        const std::size_t t = static_cast<std::size_t>(target);
+        const auto& [picture, frame] = byTarget[target];
+        std::vector<unsigned char> inlier;
+        const cv::Mat h = cv::findHomography(picture, frame, cv::RANSAC, 4.0, inlier, 500, 0.995);
+        if (!plausibleHomography(h, targets[t], gray.size()) ||
+            std::count(inlier.begin(), inlier.end(), 1) < kMinInliers)
+            continue;
+        // The matched features place the tile to a pixel or two; aligning its picture places it exactly.
+        if (align(t, gray, h, k)) {
+            states[t].motion.release();
+            ++followed;
+            detectAgain = true;
+        }
+    }
+}
+
+FrameTracker::FrameTracker(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FrameTracker::~FrameTracker() = default;
+
+Result<std::unique_ptr<FrameTracker>> FrameTracker::create(const std::vector<TargetDataset>& datasets, Options options) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    std::set<std::string> names;
+    std::size_t rows = 0;
+    for (const TargetDataset& d : datasets)
+        for (const TargetFeatures& t : d.targets)
+            if (names.insert(t.name).second) {
+                impl->targets.push_back(t);
+                rows += t.points.size();
+            }
+    if (impl->targets.empty())
+        return Error::of(Error::Kind::BadData, "The tracker has no targets to look for.");
+    cv::Mat all(static_cast<int>(rows), TargetDataset::kDescriptorBytes, CV_8U);
+    impl->owner.reserve(rows);
+    impl->pointOf.reserve(rows);
+    int row = 0;
+    for (std::size_t t = 0; t < impl->targets.size(); ++t) {
+        const TargetFeatures& target = impl->targets[t];
+        std::copy(target.descriptors.begin(), target.descriptors.end(), all.ptr(row));
+        for (std::size_t p = 0; p < target.points.size(); ++p) {
+            impl->owner.push_back(static_cast<int>(t));
+            impl->pointOf.push_back(static_cast<int>(p));
+        }
+        row += static_cast<int>(target.points.size());
+    }
+    impl->index.add(std::vector<cv::Mat>{all});
+    impl->index.train();
+    impl->states.resize(impl->targets.size());
+    impl->references.resize(impl->targets.size());
+    return std::unique_ptr<FrameTracker>(new FrameTracker(std::move(impl)));
+}
+
+void FrameTracker::setIntrinsics(const CameraIntrinsics& camera) {
+    impl_->camera = camera;
+}
+
+std::size_t FrameTracker::targetCount() const {
+    return impl_->targets.size();
+}
+
+TrackingResult FrameTracker::track(const CameraFrame& frame) {
+    Impl& d = *impl_;
+    TrackingResult result;
+    result.frame = frame;
+    if (frame.isEmpty())
+        return result;
+    const cv::Mat gray = grayOf(frame);
+    const CameraIntrinsics k = d.camera ? *d.camera : CameraIntrinsics::defaultFor(frame.width, frame.height);
+    for (std::size_t t = 0; t < d.states.size(); ++t) {
+        TargetState& s = d.states[t];
+        if (!s.followed)
+            continue;
+        // Where the tile would be if it kept moving as it did between the last two frames.
+        const cv::Mat before = s.homography.clone();
+        const cv::Mat guess = s.motion.empty() ? before : cv::Mat(s.motion * before);
+        if (d.align(t, gray, guess, k) || (!s.motion.empty() && d.align(t, gray, before, k))) {
+            s.motion = s.homography * before.inv();
+        } else {
+            s.motion.release();
+            d.detectAgain = true;
+        }
+    }
+    const bool anyFollowed = std::any_of(d.states.begin(), d.states.end(), [](const TargetState& s) { return s.followed; });
+    if (!anyFollowed || d.detectAgain || d.frameCounter % d.options.detectionInterval == 0) {
+        d.detectAgain = false;
+        d.detect(gray, k);
+    }
+
+    std::vector<std::size_t> seen;
+    for (std::size_t t = 0; t < d.states.size(); ++t) {
+        TargetState& s = d.states[t];
+        if (s.followed) {
+            s.unseenFrames = 0;
+            if (!s.found) {
+                s.found = true;
+                s.foundOrder = d.nextFoundOrder++;
+                result.found.push_back(d.targets[t].name);
+            }
+            seen.push_back(t);
+        } else if (s.found && ++s.unseenFrames >= d.options.lostAfterFrames) {
+            s.found = false;
+            result.lost.push_back(d.targets[t].name);
+        }
+    }
+    std::sort(seen.begin(), seen.end(), [&](std::size_t a, std::size_t b) { return d.states[a].foundOrder < d.states[b].foundOrder; });
+    for (std::size_t t : seen)
+        result.seen.push_back({d.targets[t].name, d.states[t].pose});
+    ++d.frameCounter;
+    return result;
+}
+
+} // namespace tromo::platform
