@@ -17,7 +17,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <png.h>
-#include <random>
+
+#include "tools/TilePattern.h"
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <string>
@@ -122,49 +123,8 @@ constexpr int kBandTop = kPictureHeight - 72;
 constexpr int kBandBottom = kPictureHeight - 16;
 constexpr int kQuietZone = 10;
 
+using tromo::tools::paintPattern;
 using Rgb = std::array<std::uint8_t, 3>;
-
-// The pattern of a front: filled discs, boxes and bars of many colours over the card, inside
-// [left, right) x [top, bottom). std::mt19937 is specified bit for bit, and only its raw output is used
-// (the standard distributions differ between libraries), so the pictures are the same on every machine.
-void paintPattern(std::vector<std::uint8_t>& rgb, int width, const std::string& seedText, int left, int top,
-                  int right, int bottom) {
-    std::seed_seq seed(seedText.begin(), seedText.end());
-    std::mt19937 random(seed);
-    const auto between = [&](int low, int high) { return low + static_cast<int>(random() % static_cast<unsigned>(high - low)); };
-    const auto put = [&](int x, int y, Rgb c) {
-        if (x < left || y < top || x >= right || y >= bottom)
-            return;
-        const std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
-        rgb[at] = c[0];
-        rgb[at + 1] = c[1];
-        rgb[at + 2] = c[2];
-    };
-    for (int shape = 0; shape < 70; ++shape) {
-        const Rgb c = {static_cast<std::uint8_t>(between(0, 256)), static_cast<std::uint8_t>(between(0, 256)),
-                       static_cast<std::uint8_t>(between(0, 256))};
-        const int cx = between(left, right), cy = between(top, bottom);
-        const int kind = between(0, 3);
-        if (kind == 0) { // a disc
-            const int r = between(4, 16);
-            for (int y = cy - r; y <= cy + r; ++y)
-                for (int x = cx - r; x <= cx + r; ++x)
-                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-                        put(x, y, c);
-        } else if (kind == 1) { // a box
-            const int w = between(6, 30), h = between(6, 30);
-            for (int y = cy; y < cy + h; ++y)
-                for (int x = cx; x < cx + w; ++x)
-                    put(x, y, c);
-        } else { // a slanted bar, three pixels thick
-            const int dx = between(-24, 25), dy = between(-24, 25);
-            const int steps = std::max(std::abs(dx), std::abs(dy)) + 1;
-            for (int i = 0; i < steps; ++i)
-                for (int t = -1; t <= 1; ++t)
-                    put(cx + dx * i / steps + t, cy + dy * i / steps, c);
-        }
-    }
-}
 
 // A card of the level's colour, a darker frame, and the barcode in a white band along the bottom.
 std::vector<std::uint8_t> card(int width, int height, Rgb colour, const std::string& code, bool back) {

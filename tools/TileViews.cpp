@@ -1,10 +1,13 @@
 #include "tools/TileViews.h"
 
+#include "tools/TilePattern.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace tromo::tools {
@@ -122,6 +125,33 @@ platform::SyntheticFrame TileViews::render(const std::vector<TilePlacement>& til
     frame.format = platform::PixelFormat::Rgb8;
     frame.pixels = std::make_shared<const std::vector<std::uint8_t>>(image.data, image.data + image.total() * 3);
     return out;
+}
+
+std::optional<Error> TileViews::writeMadeUpDesigns(const std::string& dir, int count) {
+    std::filesystem::create_directories(dir);
+    constexpr int width = 240, height = 320;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "design-%04d", i);
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
+        const std::uint8_t r = static_cast<std::uint8_t>(60 + (i * 37) % 190), g = static_cast<std::uint8_t>(60 + (i * 71) % 190),
+                           b = static_cast<std::uint8_t>(60 + (i * 113) % 190);
+        for (std::size_t at = 0; at < rgb.size(); at += 3) {
+            const int x = static_cast<int>(at / 3) % width, y = static_cast<int>(at / 3) / width;
+            const bool frame = x < 4 || y < 4 || x >= width - 4 || y >= height - 4;
+            const bool band = y >= height - 72 && y < height - 16 && x >= 12 && x < width - 12;
+            rgb[at] = band ? 255 : frame ? r / 2 : r;
+            rgb[at + 1] = band ? 255 : frame ? g / 2 : g;
+            rgb[at + 2] = band ? 255 : frame ? b / 2 : b;
+        }
+        paintPattern(rgb, width, name, 8, 8, width - 8, height - 80);
+        cv::Mat bgr;
+        cv::cvtColor(cv::Mat(height, width, CV_8UC3, rgb.data()), bgr, cv::COLOR_RGB2BGR);
+        const std::string path = (std::filesystem::path(dir) / (std::string(name) + ".png")).string();
+        if (!cv::imwrite(path, bgr))
+            return Error::of(Error::Kind::Client, "A design picture cannot be written.", path);
+    }
+    return std::nullopt;
 }
 
 } // namespace tromo::tools

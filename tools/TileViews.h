@@ -5,6 +5,7 @@
 #include "platform/vision/SyntheticScene.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // one half for a tile cut by the picture's edge, 0 for a tile outside it.
     platform::SyntheticFrame render(const std::vector<TilePlacement>& tiles, int width, int height,
                                     const platform::CameraIntrinsics& camera, unsigned seed) const;
+
+    // Writes `count` pictures of made-up designs into `dir` (240 x 320, a card with its own pattern and a
+    // blank barcode band, like the sample fronts), named design-0000.png on: datasets of any size.
+    static std::optional<platform::Error> writeMadeUpDesigns(const std::string& dir, int count);
 
 private:
     struct Impl;

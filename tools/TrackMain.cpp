@@ -9,7 +9,6 @@
 
 #include "platform/vision/FrameTracker.h"
 
-#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -94,8 +93,7 @@ int main(int argc, char** argv) {
     }
     if (dataset.empty() || input.empty())
         return usage();
-    // OpenCV runs its loops on the calling thread alone with 0.
-    cv::setNumThreads(threads == 1 ? 0 : threads);
+    setVisionThreads(threads);
 
     auto loaded = TargetDataset::load(dataset);
     if (!loaded.ok()) {

@@ -1,9 +1,9 @@
 #include "platform/vision/FrameTracker.h"
 
+#include "platform/vision/DescriptorIndex.h"
 #include "platform/vision/FeatureGeometry.h"
 
 #include <opencv2/calib3d.hpp>
-#include <opencv2/flann.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -21,11 +21,12 @@ using namespace vision_detail;
 
 constexpr int kFrameFeatures = 1000;
 constexpr float kRatio = 0.8f;
-constexpr float kMaxMatchDistance = 64.0f;
-constexpr int kMinMatches = 12;
-constexpr int kMinInliers = 12;
+constexpr int kMaxMatchDistance = 64;
+constexpr int kMinMatches = 10;
+constexpr int kMinInliers = 10;
+constexpr double kMinLikeness = 0.5;
 constexpr int kMinFollowed = 10;
-constexpr int kCornersPerLevel = 80;
+constexpr int kCornersPerLevel = 50;
 constexpr int kTemplateLevels = 4;
 // How far a tile may move between two frames and still be followed, in pixels.
 constexpr int kSearchMargin = 32;
@@ -100,9 +101,9 @@ struct FrameTracker::Impl {
     std::vector<TargetFeatures> targets;
     std::vector<TargetState> states;
     std::vector<std::optional<Reference>> references;
-    // Every target's descriptors in one index; row r belongs to target owner[r], point pointOf[r].
-    cv::FlannBasedMatcher index{cv::makePtr<cv::flann::LshIndexParams>(6, 12, 1), cv::makePtr<cv::flann::SearchParams>(32)};
-    std::vector<int> owner, pointOf;
+    // Every target's descriptors in one index; row r belongs to target index->groupOf(r), point pointOf[r].
+    std::unique_ptr<DescriptorIndex> index;
+    std::vector<int> pointOf;
     cv::Ptr<cv::ORB> orb = makeOrb(kFrameFeatures);
     std::optional<CameraIntrinsics> camera;
     long frameCounter = 0;
@@ -113,6 +114,7 @@ struct FrameTracker::Impl {
 
     void detect(const cv::Mat& gray, const CameraIntrinsics& k);
     bool align(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k);
+    double likeness(std::size_t t, const cv::Mat& gray);
     const Reference* reference(std::size_t t);
 };
 
@@ -207,6 +209,44 @@ bool FrameTracker::Impl::align(std::size_t t, const cv::Mat& gray, const cv::Mat
     return true;
 }
 
+// How much the frame inside the target's outline looks like its picture drawn there with the homography:
+// the correlation coefficient of the two, 1 for the same picture under any brightness and contrast.
+double FrameTracker::Impl::likeness(std::size_t t, const cv::Mat& gray) {
+    const Reference* ref = reference(t);
+    const TargetFeatures& target = targets[t];
+    const cv::Mat& h = states[t].homography;
+    std::vector<cv::Point2f> quad;
+    cv::perspectiveTransform(pictureCorners(target), quad, h);
+    const cv::Rect roi = cv::boundingRect(quad) & cv::Rect(0, 0, gray.cols, gray.rows);
+    if (!ref || roi.width < 8 || roi.height < 8)
+        return 0;
+    const double scale = std::sqrt(std::max(1.0, cv::contourArea(quad)) / (target.pictureWidth * target.pictureHeight));
+    int level = 0;
+    while (level + 1 < kTemplateLevels && scale <= 1.0 / (1 << (level + 1)))
+        ++level;
+    const double up = static_cast<double>(1 << level);
+    const cv::Matx33d toRoi(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1), fromLevel(up, 0, 0, 0, up, 0, 0, 0, 1);
+    cv::Mat drawn;
+    cv::warpPerspective(ref->levels[static_cast<std::size_t>(level)], drawn, cv::Mat(toRoi * cv::Matx33d(h) * fromLevel),
+                        roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    cv::Mat mask = cv::Mat::zeros(roi.size(), CV_8U);
+    std::vector<cv::Point> inRoi;
+    for (const auto& p : outline(target, cv::Mat(toRoi * cv::Matx33d(h)), -2.0f))
+        inRoi.push_back(p);
+    cv::fillConvexPoly(mask, inRoi, cv::Scalar(255));
+    cv::Mat a, b;
+    drawn.convertTo(a, CV_32F);
+    gray(roi).convertTo(b, CV_32F);
+    cv::Scalar meanA, devA, meanB, devB;
+    cv::meanStdDev(a, meanA, devA, mask);
+    cv::meanStdDev(b, meanB, devB, mask);
+    const double area = cv::countNonZero(mask);
+    if (area < 64 || devA[0] < 1 || devB[0] < 1)
+        return 0;
+    cv::Mat product = (a - meanA[0]).mul(b - meanB[0]);
+    return cv::sum(product.setTo(0, ~mask))[0] / (area * devA[0] * devB[0]);
+}
+
 void FrameTracker::Impl::detect(const cv::Mat& gray, const CameraIntrinsics& k) {
     cv::Mat mask(gray.size(), CV_8U, cv::Scalar(255));
     int followed = 0;
@@ -223,25 +263,20 @@ void FrameTracker::Impl::detect(const cv::Mat& gray, const CameraIntrinsics& k) 
     orb->detectAndCompute(gray, mask, keypoints, descriptors);
     if (keypoints.size() < static_cast<std::size_t>(kMinMatches))
         return;
-    std::vector<std::vector<cv::DMatch>> matches;
-    index.knnMatch(descriptors, matches, 2);
-
     // Ratio test against the best neighbour of another target: a feature that two targets share says
     // nothing about which one is in view.
     std::unordered_map<int, std::pair<std::vector<cv::Point2f>, std::vector<cv::Point2f>>> byTarget;
-    for (const auto& m : matches) {
-        if (m.empty() || m[0].distance > kMaxMatchDistance)
+    for (int q = 0; q < descriptors.rows; ++q) {
+        const DescriptorIndex::Neighbours n = index->nearest(descriptors.ptr(q));
+        if (n.best < 0 || n.bestDistance > kMaxMatchDistance || n.bestDistance >= kRatio * n.otherDistance)
             continue;
-        const int target = owner[static_cast<std::size_t>(m[0].trainIdx)];
+        const int target = index->groupOf(n.best);
         if (states[static_cast<std::size_t>(target)].followed)
             continue;
-        if (m.size() > 1 && owner[static_cast<std::size_t>(m[1].trainIdx)] != target && m[0].distance >= kRatio * m[1].distance)
-            continue;
-        const TargetFeatures& tf = targets[static_cast<std::size_t>(target)];
-        const auto& p = tf.points[static_cast<std::size_t>(pointOf[static_cast<std::size_t>(m[0].trainIdx)])];
+        const auto& p = targets[static_cast<std::size_t>(target)].points[static_cast<std::size_t>(pointOf[static_cast<std::size_t>(n.best)])];
         auto& pairs = byTarget[target];
         pairs.first.emplace_back(p[0], p[1]);
-        pairs.second.push_back(keypoints[static_cast<std::size_t>(m[0].queryIdx)].pt);
+        pairs.second.push_back(keypoints[static_cast<std::size_t>(q)].pt);
     }
     std::vector<std::pair<std::size_t, int>> candidates; // (matches, target)
     for (const auto& [target, pairs] : byTarget)
@@ -259,7 +294,11 @@ void FrameTracker::Impl::detect(const cv::Mat& gray, const CameraIntrinsics& k) 
             std::count(inlier.begin(), inlier.end(), 1) < kMinInliers)
             continue;
         // The matched features place the tile to a pixel or two; aligning its picture places it exactly.
-        if (align(t, gray, h, k)) {
+        // A new target must look like its picture where it is said to be: a wrong homography that a few
+        // chance matches agree on does not.
+        if (align(t, gray, h, k) && likeness(t, gray) < kMinLikeness)
+            states[t].followed = false;
+        if (states[t].followed) {
             states[t].motion.release();
             ++followed;
             detectAgain = true;
@@ -283,21 +322,20 @@ Result<std::unique_ptr<FrameTracker>> FrameTracker::create(const std::vector<Tar
             }
     if (impl->targets.empty())
         return Error::of(Error::Kind::BadData, "The tracker has no targets to look for.");
-    cv::Mat all(static_cast<int>(rows), TargetDataset::kDescriptorBytes, CV_8U);
-    impl->owner.reserve(rows);
+    std::vector<std::uint8_t> all;
+    std::vector<int> owner;
+    all.reserve(rows * TargetDataset::kDescriptorBytes);
+    owner.reserve(rows);
     impl->pointOf.reserve(rows);
-    int row = 0;
     for (std::size_t t = 0; t < impl->targets.size(); ++t) {
         const TargetFeatures& target = impl->targets[t];
-        std::copy(target.descriptors.begin(), target.descriptors.end(), all.ptr(row));
+        all.insert(all.end(), target.descriptors.begin(), target.descriptors.end());
         for (std::size_t p = 0; p < target.points.size(); ++p) {
-            impl->owner.push_back(static_cast<int>(t));
+            owner.push_back(static_cast<int>(t));
             impl->pointOf.push_back(static_cast<int>(p));
         }
-        row += static_cast<int>(target.points.size());
     }
-    impl->index.add(std::vector<cv::Mat>{all});
-    impl->index.train();
+    impl->index = std::make_unique<DescriptorIndex>(std::move(all), std::move(owner));
     impl->states.resize(impl->targets.size());
     impl->references.resize(impl->targets.size());
     return std::unique_ptr<FrameTracker>(new FrameTracker(std::move(impl)));
@@ -309,6 +347,11 @@ void FrameTracker::setIntrinsics(const CameraIntrinsics& camera) {
 
 std::size_t FrameTracker::targetCount() const {
     return impl_->targets.size();
+}
+
+void setVisionThreads(int threads) {
+    // OpenCV runs its loops sequentially with 0.
+    cv::setNumThreads(threads <= 1 ? 0 : threads);
 }
 
 TrackingResult FrameTracker::track(const CameraFrame& frame) {

@@ -15,7 +15,7 @@ namespace tromo::platform {
 // and tromo-track runs over a recorded sequence.
 //
 // A target is recognised by matching the frame's ORB features against one index of every target's features
-// (locality-sensitive hashing, so the cost grows slowly with the number of targets), a ratio test, a RANSAC
+// (DescriptorIndex: locality-sensitive hashing, so the cost grows slowly with the number of targets), a ratio test, a RANSAC
 // homography and a planar pose. Once recognised it is followed from frame to frame by pyramidal optical
 // flow of corners on its face, with the homography and pose re-estimated each frame; recognition then
 // runs only every few frames and only outside the targets already followed.
@@ -23,7 +23,7 @@ class FrameTracker {
 public:
     struct Options {
         int maxTargets = 16;        // targets followed at once
-        int detectionInterval = 3;  // frames between recognition passes while something is followed
+        int detectionInterval = 4;  // frames between recognition passes while something is followed
         int lostAfterFrames = 3;    // a found target unseen for this many frames in a row is lost
     };
 
@@ -44,5 +44,9 @@ private:
     explicit FrameTracker(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// How many threads the vision library's own parallel loops may use; 1 keeps all the work on the calling
+// thread (benchmarks, tromo-track's default).
+void setVisionThreads(int threads);
 
 } // namespace tromo::platform
