@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ public:
         // Talk HTTP for real (libcurl), as against a devstack; otherwise every request goes to the
         // scripted client, which stands in for the content host with the content pack's own files.
         bool realHttp = false;
+        // The camera source, as tromo-hvl --camera takes it; none: no camera.
+        std::optional<std::string> camera;
     };
 
     TestApp();
