@@ -19,7 +19,7 @@ constexpr int kMinInliers = 12;
 struct BaselineTracker::Impl {
     std::vector<TargetFeatures> targets;
     std::vector<cv::Mat> descriptors; // one per target, rows in the order of its points
-    cv::Ptr<cv::ORB> orb = makeOrb(kFrameFeatures);
+    cv::Ptr<cv::ORB> orb = makeOrb(kFrameFeatures, 8);
     cv::BFMatcher matcher{cv::NORM_HAMMING};
     std::optional<CameraIntrinsics> camera;
 };

@@ -7,8 +7,8 @@
 
 namespace tromo::platform::vision_detail {
 
-cv::Ptr<cv::ORB> makeOrb(int maxFeatures) {
-    return cv::ORB::create(maxFeatures, 1.2f, 8, 16, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+cv::Ptr<cv::ORB> makeOrb(int maxFeatures, int levels) {
+    return cv::ORB::create(maxFeatures, 1.2f, levels, 16, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
 }
 
 cv::Mat grayOf(const CameraFrame& frame) {

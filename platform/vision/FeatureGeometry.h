@@ -17,7 +17,8 @@ namespace tromo::platform::vision_detail {
 
 // ORB as both the dataset and the frames use it. The patch reaches 15 pixels around a feature, so features
 // are kept 16 pixels from the picture's edge; smaller tile pictures keep more of their face that way.
-cv::Ptr<cv::ORB> makeOrb(int maxFeatures);
+// `levels` scales of 1.2 apart: a picture needs more than a frame, down to the size a far tile is seen at.
+cv::Ptr<cv::ORB> makeOrb(int maxFeatures, int levels);
 
 // The frame as one 8-bit grey picture, sharing the pixels when the frame is grey already.
 cv::Mat grayOf(const CameraFrame& frame);

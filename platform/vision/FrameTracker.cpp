@@ -26,12 +26,18 @@ constexpr int kMinMatches = 10;
 constexpr int kMinInliers = 10;
 constexpr double kMinLikeness = 0.5;
 constexpr int kMinFollowed = 10;
-constexpr int kCornersPerLevel = 50;
+constexpr int kCornersPerLevel = 80;
+constexpr int kCornerGrid = 4;
 constexpr int kTemplateLevels = 4;
 // How far a tile may move between two frames and still be followed, in pixels.
-constexpr int kSearchMargin = 32;
+constexpr int kSearchMargin = 56;
+// How far from its last place a lost tile is looked for before recognition has to find it again.
+constexpr float kJumpReach = 96.0f;
 const cv::Size kFlowWindow(15, 15);
-constexpr int kFlowLevels = 3;
+constexpr int kAlignPasses = 4;
+constexpr double kShortFirstStep = 6.0;
+constexpr double kSettledStep = 1.0;
+constexpr int kFlowLevels = 4;
 
 // A found target's picture, decoded on its first find: a pyramid of it, so the template drawn into the frame
 // is never a picture shrunk more than twofold, and corners to align on each level (in level-0 pixels).
@@ -66,6 +72,17 @@ std::vector<cv::Point> outline(const TargetFeatures& target, const cv::Mat& homo
     return out;
 }
 
+// How far, in pixels, the farthest corner of the target's outline moves from one homography to the other.
+double largestCornerShift(const TargetFeatures& target, const cv::Mat& a, const cv::Mat& b) {
+    std::vector<cv::Point2f> qa, qb;
+    cv::perspectiveTransform(pictureCorners(target), qa, a);
+    cv::perspectiveTransform(pictureCorners(target), qb, b);
+    double largest = 0;
+    for (std::size_t i = 0; i < qa.size(); ++i)
+        largest = std::max(largest, cv::norm(qa[i] - qb[i]));
+    return largest;
+}
+
 std::optional<Reference> referenceOf(const TargetFeatures& target) {
     Reference r;
     cv::Mat picture = cv::imdecode(target.picture, cv::IMREAD_GRAYSCALE);
@@ -79,13 +96,25 @@ std::optional<Reference> referenceOf(const TargetFeatures& target) {
     }
     for (int l = 0; l < kTemplateLevels; ++l) {
         const cv::Mat& level = r.levels[static_cast<std::size_t>(l)];
-        // Corners a flow window away from the edge, where the window sees only the tile.
+        // Corners a flow window away from the edge, where the window sees only the tile, spread over a grid
+        // of cells: corners bunched in one part of the face (the barcode has many) say little about its tilt.
         const int border = kFlowWindow.width / 2 + 2;
-        cv::Mat mask = cv::Mat::zeros(level.size(), CV_8U);
-        if (level.cols > 2 * border && level.rows > 2 * border)
-            mask(cv::Rect(border, border, level.cols - 2 * border, level.rows - 2 * border)).setTo(255);
         std::vector<cv::Point2f> corners;
-        cv::goodFeaturesToTrack(level, corners, kCornersPerLevel, 0.01, 4.0, mask);
+        for (int row = 0; row < kCornerGrid; ++row) {
+            for (int column = 0; column < kCornerGrid; ++column) {
+                const int x0 = border + (level.cols - 2 * border) * column / kCornerGrid;
+                const int x1 = border + (level.cols - 2 * border) * (column + 1) / kCornerGrid;
+                const int y0 = border + (level.rows - 2 * border) * row / kCornerGrid;
+                const int y1 = border + (level.rows - 2 * border) * (row + 1) / kCornerGrid;
+                if (x1 - x0 < 4 || y1 - y0 < 4)
+                    continue;
+                std::vector<cv::Point2f> found;
+                cv::goodFeaturesToTrack(level(cv::Rect(x0, y0, x1 - x0, y1 - y0)), found,
+                                        kCornersPerLevel / (kCornerGrid * kCornerGrid), 0.05, 3.0);
+                for (const auto& c : found)
+                    corners.push_back(c + cv::Point2f(static_cast<float>(x0), static_cast<float>(y0)));
+            }
+        }
         const float scale = static_cast<float>(1 << l);
         for (auto& c : corners)
             c *= scale;
@@ -104,7 +133,7 @@ struct FrameTracker::Impl {
     // Every target's descriptors in one index; row r belongs to target index->groupOf(r), point pointOf[r].
     std::unique_ptr<DescriptorIndex> index;
     std::vector<int> pointOf;
-    cv::Ptr<cv::ORB> orb = makeOrb(kFrameFeatures);
+    cv::Ptr<cv::ORB> orb = makeOrb(kFrameFeatures, 8);
     std::optional<CameraIntrinsics> camera;
     long frameCounter = 0;
     long nextFoundOrder = 0;
@@ -114,7 +143,9 @@ struct FrameTracker::Impl {
 
     void detect(const cv::Mat& gray, const CameraIntrinsics& k);
     bool align(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k);
+    bool alignOnce(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k);
     double likeness(std::size_t t, const cv::Mat& gray);
+    cv::Mat searchNear(std::size_t t, const cv::Mat& gray, const cv::Mat& last);
     const Reference* reference(std::size_t t);
 };
 
@@ -129,6 +160,22 @@ const Reference* FrameTracker::Impl::reference(std::size_t t) {
 // corners from that template onto the frame. Every frame is aligned with the picture itself, never with
 // the frame before, so errors do not add up. Then a RANSAC homography and the pose from the inliers.
 bool FrameTracker::Impl::align(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k) {
+    // A template drawn far from where the tile is pulls the flow off by a few pixels, all the same way:
+    // after a long step, draw it again where the step ended until a step is short.
+    cv::Mat from = guess;
+    for (int pass = 0; pass < kAlignPasses; ++pass) {
+        if (!alignOnce(t, gray, from, k))
+            return false;
+        const double step = largestCornerShift(targets[t], from, states[t].homography);
+        if (step < (pass == 0 ? kShortFirstStep : kSettledStep))
+            return true;
+        from = states[t].homography.clone();
+    }
+    states[t].followed = false;
+    return false;
+}
+
+bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k) {
     TargetState& s = states[t];
     s.followed = false;
     const Reference* ref = reference(t);
@@ -207,6 +254,38 @@ bool FrameTracker::Impl::align(std::size_t t, const cv::Mat& gray, const cv::Mat
     s.homography = h;
     s.pose = *pose;
     return true;
+}
+
+// A tile that jumped further than the flow reaches: its picture, drawn where it last was at a quarter of
+// the frame's resolution, is looked for around that place by correlation; the homography moved by the
+// best offset is the next guess.
+cv::Mat FrameTracker::Impl::searchNear(std::size_t t, const cv::Mat& gray, const cv::Mat& last) {
+    const Reference* ref = reference(t);
+    const TargetFeatures& target = targets[t];
+    constexpr int kShrink = 4;
+    const cv::Rect frameBox(0, 0, gray.cols, gray.rows);
+    const cv::Rect tile = cv::boundingRect(outline(target, last, 0.0f)) & frameBox;
+    const cv::Rect area = cv::boundingRect(outline(target, last, kJumpReach)) & frameBox;
+    if (!ref || tile.width < 4 * kShrink || tile.height < 4 * kShrink || area.width <= tile.width || area.height <= tile.height)
+        return last;
+    const double down = 1.0 / kShrink;
+    const cv::Matx33d shrink(down, 0, 0, 0, down, 0, 0, 0, 1);
+    const cv::Matx33d toTile(1, 0, -tile.x, 0, 1, -tile.y, 0, 0, 1);
+    const double up = static_cast<double>(1 << (kTemplateLevels - 1));
+    const cv::Matx33d fromLevel(up, 0, 0, 0, up, 0, 0, 0, 1);
+    cv::Mat drawn, seen;
+    cv::warpPerspective(ref->levels.back(), drawn, cv::Mat(shrink * toTile * cv::Matx33d(last) * fromLevel),
+                        cv::Size(tile.width / kShrink, tile.height / kShrink), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::resize(gray(area), seen, cv::Size(area.width / kShrink, area.height / kShrink), 0, 0, cv::INTER_AREA);
+    if (seen.cols < drawn.cols || seen.rows < drawn.rows)
+        return last;
+    cv::Mat score;
+    cv::matchTemplate(seen, drawn, score, cv::TM_CCOEFF_NORMED);
+    double best = 0;
+    cv::Point at;
+    cv::minMaxLoc(score, nullptr, &best, nullptr, &at);
+    const double dx = at.x * kShrink + area.x - tile.x, dy = at.y * kShrink + area.y - tile.y;
+    return cv::Mat(cv::Matx33d(1, 0, dx, 0, 1, dy, 0, 0, 1) * cv::Matx33d(last));
 }
 
 // How much the frame inside the target's outline looks like its picture drawn there with the homography:
@@ -369,7 +448,8 @@ TrackingResult FrameTracker::track(const CameraFrame& frame) {
         // Where the tile would be if it kept moving as it did between the last two frames.
         const cv::Mat before = s.homography.clone();
         const cv::Mat guess = s.motion.empty() ? before : cv::Mat(s.motion * before);
-        if (d.align(t, gray, guess, k) || (!s.motion.empty() && d.align(t, gray, before, k))) {
+        if (d.align(t, gray, guess, k) || (!s.motion.empty() && d.align(t, gray, before, k)) ||
+            d.align(t, gray, d.searchNear(t, gray, before), k)) {
             s.motion = s.homography * before.inv();
         } else {
             s.motion.release();

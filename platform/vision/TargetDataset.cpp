@@ -2,6 +2,7 @@
 
 #include "platform/vision/FeatureGeometry.h"
 
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace {
 constexpr char kMagic[8] = {'T', 'R', 'O', 'M', 'O', 'D', 'A', 'T'};
 // Each target keeps its strongest features; more only slow the index without adding recognition.
 constexpr int kFeaturesPerTarget = 400;
+// Down to an eighth of the picture's size: a 240-pixel face seen 30 pixels wide.
+constexpr int kPictureLevels = 12;
+constexpr float kSelfSimilarBits = 40.0f;
 
 std::uint64_t fnv1a(const char* data, std::size_t size) {
     std::uint64_t hash = 1469598103934665603ull;
@@ -270,19 +274,41 @@ Result<TargetFeatures> extractTargetFeatures(const std::string& picturePath, con
         return Error::of(Error::Kind::BadData, "The picture cannot be read.", picturePath);
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
-    vision_detail::makeOrb(kFeaturesPerTarget)->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
+    vision_detail::makeOrb(kFeaturesPerTarget, kPictureLevels)->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
     if (keypoints.size() < 20)
         return Error::of(Error::Kind::BadData, "The picture has too little texture to be recognised.",
                          picturePath + ": " + std::to_string(keypoints.size()) + " features");
+    // A feature that looks like another one elsewhere on the same picture (the bars of a barcode, a
+    // repeated shape) cannot say where on the picture it was seen: both are left out.
+    std::vector<std::vector<cv::DMatch>> alike;
+    cv::BFMatcher(cv::NORM_HAMMING).knnMatch(descriptors, descriptors, alike, 2);
+    std::vector<bool> keep(keypoints.size(), true);
+    for (const auto& pair : alike) {
+        for (const cv::DMatch& m : pair) {
+            const auto query = static_cast<std::size_t>(m.queryIdx), other = static_cast<std::size_t>(m.trainIdx);
+            if (query != other && m.distance < kSelfSimilarBits &&
+                cv::norm(keypoints[query].pt - keypoints[other].pt) > 3.0) {
+                keep[query] = false;
+                keep[other] = false;
+            }
+        }
+    }
     TargetFeatures t;
     t.name = name;
     t.width = width;
     t.height = width * gray.rows / gray.cols;
     t.pictureWidth = gray.cols;
     t.pictureHeight = gray.rows;
-    for (const cv::KeyPoint& k : keypoints)
-        t.points.push_back({k.pt.x, k.pt.y});
-    t.descriptors.assign(descriptors.data, descriptors.data + descriptors.total() * descriptors.elemSize());
+    for (std::size_t i = 0; i < keypoints.size(); ++i) {
+        if (!keep[i])
+            continue;
+        t.points.push_back({keypoints[i].pt.x, keypoints[i].pt.y});
+        const std::uint8_t* row = descriptors.ptr(static_cast<int>(i));
+        t.descriptors.insert(t.descriptors.end(), row, row + TargetDataset::kDescriptorBytes);
+    }
+    if (t.points.size() < 20)
+        return Error::of(Error::Kind::BadData, "The picture has too little texture to be recognised.",
+                         picturePath + ": " + std::to_string(t.points.size()) + " distinct features");
     cv::imencode(".png", gray, t.picture);
     return t;
 }
