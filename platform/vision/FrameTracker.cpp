@@ -26,18 +26,18 @@ constexpr int kMinMatches = 10;
 constexpr int kMinInliers = 10;
 constexpr double kMinLikeness = 0.5;
 constexpr int kMinFollowed = 10;
-constexpr int kCornersPerLevel = 80;
+constexpr int kCornersPerLevel = 48;
 constexpr int kCornerGrid = 4;
 constexpr int kTemplateLevels = 4;
 // How far a tile may move between two frames and still be followed, in pixels.
-constexpr int kSearchMargin = 56;
+constexpr int kSearchMargin = 24;
 // How far from its last place a lost tile is looked for before recognition has to find it again.
 constexpr float kJumpReach = 96.0f;
 const cv::Size kFlowWindow(15, 15);
 constexpr int kAlignPasses = 4;
 constexpr double kShortFirstStep = 6.0;
 constexpr double kSettledStep = 1.0;
-constexpr int kFlowLevels = 4;
+constexpr int kFlowLevels = 3;
 
 // A found target's picture, decoded on its first find: a pyramid of it, so the template drawn into the frame
 // is never a picture shrunk more than twofold, and corners to align on each level (in level-0 pixels).
