@@ -26,7 +26,7 @@ constexpr int kMinMatches = 10;
 constexpr int kMinInliers = 10;
 constexpr double kMinLikeness = 0.5;
 constexpr int kMinFollowed = 10;
-constexpr int kCornersPerLevel = 48;
+constexpr int kCornersPerLevel = 36;
 constexpr int kCornerGrid = 4;
 constexpr int kTemplateLevels = 4;
 // How far a tile may move between two frames and still be followed, in pixels.
@@ -37,12 +37,13 @@ const cv::Size kFlowWindow(15, 15);
 constexpr int kAlignPasses = 4;
 constexpr double kShortFirstStep = 6.0;
 constexpr double kSettledStep = 1.0;
-constexpr int kFlowLevels = 3;
+constexpr int kFlowLevels = 2;
 
 // A found target's picture, decoded on its first find: a pyramid of it, so the template drawn into the frame
 // is never a picture shrunk more than twofold, and corners to align on each level (in level-0 pixels).
 struct Reference {
     std::vector<cv::Mat> levels;
+    std::vector<double> means, deviations; // of each level's grey values
     std::vector<std::vector<cv::Point2f>> corners;
 };
 
@@ -93,6 +94,12 @@ std::optional<Reference> referenceOf(const TargetFeatures& target) {
         cv::Mat smaller;
         cv::pyrDown(r.levels.back(), smaller);
         r.levels.push_back(smaller);
+    }
+    for (const cv::Mat& level : r.levels) {
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(level, mean, deviation);
+        r.means.push_back(mean[0]);
+        r.deviations.push_back(deviation[0]);
     }
     for (int l = 0; l < kTemplateLevels; ++l) {
         const cv::Mat& level = r.levels[static_cast<std::size_t>(l)];
@@ -196,22 +203,21 @@ bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv:
     const double up = static_cast<double>(1 << level);
     const cv::Matx33d toRoi(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1), fromLevel(up, 0, 0, 0, up, 0, 0, 0, 1);
     const cv::Matx33d guessInRoi = toRoi * cv::Matx33d(guess);
-    cv::Mat templ;
-    cv::warpPerspective(ref->levels[static_cast<std::size_t>(level)], templ, cv::Mat(guessInRoi * fromLevel), roi.size(),
-                        cv::INTER_LINEAR, cv::BORDER_CONSTANT);
     cv::Mat mask = cv::Mat::zeros(roi.size(), CV_8U);
     std::vector<cv::Point> inRoi;
     for (const auto& p : quad)
         inRoi.push_back(cv::Point(cvRound(p.x) - roi.x, cvRound(p.y) - roi.y));
     cv::fillConvexPoly(mask, inRoi, cv::Scalar(255));
     const cv::Mat seen = gray(roi);
-    // The frame's own pixels around the tile, and its light on the tile.
-    cv::Scalar templMean, templDev, seenMean, seenDev;
-    cv::meanStdDev(templ, templMean, templDev, mask);
+    // The template: the picture in the frame's light on the tile, drawn over the frame's own pixels around it.
+    const std::size_t l = static_cast<std::size_t>(level);
+    cv::Scalar seenMean, seenDev;
     cv::meanStdDev(seen, seenMean, seenDev, mask);
-    const double gain = templDev[0] > 1 ? seenDev[0] / templDev[0] : 1.0;
-    templ.convertTo(templ, -1, gain, seenMean[0] - gain * templMean[0]);
-    seen.copyTo(templ, ~mask);
+    const double gain = ref->deviations[l] > 1 ? seenDev[0] / ref->deviations[l] : 1.0;
+    cv::Mat lit;
+    ref->levels[l].convertTo(lit, -1, gain, seenMean[0] - gain * ref->means[l]);
+    cv::Mat templ = seen.clone();
+    cv::warpPerspective(lit, templ, cv::Mat(guessInRoi * fromLevel), roi.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
 
     const std::vector<cv::Point2f>& picture = ref->corners[static_cast<std::size_t>(level)];
     std::vector<cv::Point2f> from, to;
