@@ -9,7 +9,6 @@
 #include "tests/platform/vision/TrackerScenes.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <map>
 
@@ -94,7 +93,8 @@ void runTracker(benchmark::State& state, const TargetDataset& dataset) {
     std::size_t step = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(tracker.value()->track(frames[pingPong(step++, frames.size())].frame));
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Tracker12Targets(benchmark::State& state) {
@@ -119,13 +119,15 @@ void BM_Baseline12Targets(benchmark::State& state) {
     std::size_t step = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(baseline.value()->track(frames[pingPong(step++, frames.size())].frame));
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Reading and checking both files and building the matching index: what initialize() waits for.
 void BM_LoadDataset(benchmark::State& state) {
     setVisionThreads(1);
-    const std::string path = state.range(0) == 12 ? TROMO_CONTENT_DIR "/TrackerDatasets/TromoHVL" : thousandTargets();
+    const std::string path =
+        state.range(0) == 12 ? TROMO_CONTENT_DIR "/TrackerDatasets/TromoHVL" : thousandTargets();
     for (auto _ : state) {
         auto dataset = TargetDataset::load(path);
         auto tracker = FrameTracker::create({dataset.value()});

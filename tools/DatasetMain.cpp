@@ -36,11 +36,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--pictures" && hasValue) pictures = argv[++i];
-        else if (arg == "--width" && hasValue) width = std::atof(argv[++i]);
-        else if (arg == "--out" && hasValue) out = argv[++i];
-        else if (arg == "--check") check = true;
-        else return usage();
+        if (arg == "--pictures" && hasValue)
+            pictures = argv[++i];
+        else if (arg == "--width" && hasValue)
+            width = std::atof(argv[++i]);
+        else if (arg == "--out" && hasValue)
+            out = argv[++i];
+        else if (arg == "--check")
+            check = true;
+        else
+            return usage();
     }
     if (pictures.empty() || out.empty() || !(width > 0))
         return usage();
@@ -56,8 +61,8 @@ int main(int argc, char** argv) {
             std::printf("%s is up to date (%zu targets)\n", out.c_str(), d.targets.size());
             return 0;
         }
-        std::fprintf(stderr, "%s is out of date: run tromo-dataset --pictures %s --width %g --out %s\n", out.c_str(),
-                     pictures.c_str(), width, out.c_str());
+        std::fprintf(stderr, "%s is out of date: run tromo-dataset --pictures %s --width %g --out %s\n",
+                     out.c_str(), pictures.c_str(), width, out.c_str());
         return 1;
     }
     if (auto failure = d.save(out)) {

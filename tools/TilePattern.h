@@ -16,11 +16,13 @@ namespace tromo::tools {
 // The pattern of a front: filled discs, boxes and bars of many colours over the card, inside
 // [left, right) x [top, bottom). std::mt19937 is specified bit for bit, and only its raw output is used
 // (the standard distributions differ between libraries), so the pictures are the same on every machine.
-inline void paintPattern(std::vector<std::uint8_t>& rgb, int width, const std::string& seedText, int left, int top,
-                  int right, int bottom) {
+inline void paintPattern(std::vector<std::uint8_t>& rgb, int width, const std::string& seedText, int left,
+                         int top, int right, int bottom) {
     std::seed_seq seed(seedText.begin(), seedText.end());
     std::mt19937 random(seed);
-    const auto between = [&](int low, int high) { return low + static_cast<int>(random() % static_cast<unsigned>(high - low)); };
+    const auto between = [&](int low, int high) {
+        return low + static_cast<int>(random() % static_cast<unsigned>(high - low));
+    };
     const auto put = [&](int x, int y, std::array<std::uint8_t, 3> c) {
         if (x < left || y < top || x >= right || y >= bottom)
             return;
@@ -30,8 +32,9 @@ inline void paintPattern(std::vector<std::uint8_t>& rgb, int width, const std::s
         rgb[at + 2] = c[2];
     };
     for (int shape = 0; shape < 70; ++shape) {
-        const std::array<std::uint8_t, 3> c = {static_cast<std::uint8_t>(between(0, 256)), static_cast<std::uint8_t>(between(0, 256)),
-                       static_cast<std::uint8_t>(between(0, 256))};
+        const std::array<std::uint8_t, 3> c = {static_cast<std::uint8_t>(between(0, 256)),
+                                               static_cast<std::uint8_t>(between(0, 256)),
+                                               static_cast<std::uint8_t>(between(0, 256))};
         const int cx = between(left, right), cy = between(top, bottom);
         const int kind = between(0, 3);
         if (kind == 0) { // a disc

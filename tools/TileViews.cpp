@@ -2,13 +2,12 @@
 
 #include "tools/TilePattern.h"
 
-#include <opencv2/calib3d.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace tromo::tools {
 
@@ -23,13 +22,14 @@ struct TileViews::Impl {
     cv::Mat background;            // RGB, large enough for any frame
 
     // Picture pixels to frame pixels for a tile one unit wide at `pose`.
-    cv::Matx33d homography(const cv::Mat& picture, const platform::TargetPose& pose, const CameraIntrinsics& c) const {
+    cv::Matx33d homography(const cv::Mat& picture, const platform::TargetPose& pose,
+                           const CameraIntrinsics& c) const {
         cv::Matx33d r;
         cv::Rodrigues(cv::Vec3d(pose.rotation[0], pose.rotation[1], pose.rotation[2]), r);
         const double w = 1.0, h = static_cast<double>(picture.rows) / picture.cols;
         const cv::Matx33d k(c.fx, 0, c.cx, 0, c.fy, c.cy, 0, 0, 1);
-        const cv::Matx33d rt(r(0, 0), r(0, 1), pose.translation[0], r(1, 0), r(1, 1), pose.translation[1], r(2, 0),
-                             r(2, 1), pose.translation[2]);
+        const cv::Matx33d rt(r(0, 0), r(0, 1), pose.translation[0], r(1, 0), r(1, 1), pose.translation[1],
+                             r(2, 0), r(2, 1), pose.translation[2]);
         const cv::Matx33d toTile(w / picture.cols, 0, -w / 2, 0, h / picture.rows, -h / 2, 0, 0, 1);
         return k * rt * toTile;
     }
@@ -61,13 +61,16 @@ Result<std::unique_ptr<TileViews>> TileViews::load(const std::string& picturesDi
     cv::RNG random(7);
     impl->background = cv::Mat(1080, 1920, CV_8UC3, cv::Scalar(120, 110, 100));
     for (int i = 0; i < 300; ++i)
-        cv::circle(impl->background, {random.uniform(0, 1920), random.uniform(0, 1080)}, random.uniform(10, 80),
-                   cv::Scalar(random.uniform(60, 200), random.uniform(60, 200), random.uniform(60, 200)), cv::FILLED);
+        cv::circle(impl->background, {random.uniform(0, 1920), random.uniform(0, 1080)},
+                   random.uniform(10, 80),
+                   cv::Scalar(random.uniform(60, 200), random.uniform(60, 200), random.uniform(60, 200)),
+                   cv::FILLED);
     cv::GaussianBlur(impl->background, impl->background, {0, 0}, 9);
     for (int i = 0; i < 60; ++i)
         cv::line(impl->background, {random.uniform(0, 1920), random.uniform(0, 1080)},
                  {random.uniform(0, 1920), random.uniform(0, 1080)},
-                 cv::Scalar(random.uniform(40, 220), random.uniform(40, 220), random.uniform(40, 220)), 2, cv::LINE_AA);
+                 cv::Scalar(random.uniform(40, 220), random.uniform(40, 220), random.uniform(40, 220)), 2,
+                 cv::LINE_AA);
     return std::unique_ptr<TileViews>(new TileViews(std::move(impl)));
 }
 
@@ -98,12 +101,13 @@ platform::SyntheticFrame TileViews::render(const std::vector<TilePlacement>& til
         out.truth.push_back(truth);
         cv::Mat warped, mask;
         cv::warpPerspective(picture, warped, h, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-        cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, h, image.size(), cv::INTER_LINEAR,
-                            cv::BORDER_CONSTANT);
+        cv::warpPerspective(cv::Mat(picture.size(), CV_8U, cv::Scalar(255)), mask, h, image.size(),
+                            cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         warped.copyTo(image, mask > 128);
         if (tile.coveredFraction > 0) {
             const float x = static_cast<float>(picture.cols * tile.coveredFraction);
-            const std::vector<cv::Point2f> cover = {{0, 0}, {x, 0}, {x, static_cast<float>(picture.rows)}, {0, static_cast<float>(picture.rows)}};
+            const std::vector<cv::Point2f> cover = {
+                {0, 0}, {x, 0}, {x, static_cast<float>(picture.rows)}, {0, static_cast<float>(picture.rows)}};
             std::vector<cv::Point2f> covered;
             cv::perspectiveTransform(cover, covered, cv::Mat(h));
             std::vector<cv::Point> polygon(covered.begin(), covered.end());
@@ -123,7 +127,8 @@ platform::SyntheticFrame TileViews::render(const std::vector<TilePlacement>& til
     frame.width = width;
     frame.height = height;
     frame.format = platform::PixelFormat::Rgb8;
-    frame.pixels = std::make_shared<const std::vector<std::uint8_t>>(image.data, image.data + image.total() * 3);
+    frame.pixels =
+        std::make_shared<const std::vector<std::uint8_t>>(image.data, image.data + image.total() * 3);
     return out;
 }
 
@@ -134,7 +139,8 @@ std::optional<Error> TileViews::writeMadeUpDesigns(const std::string& dir, int c
         char name[32];
         std::snprintf(name, sizeof name, "design-%04d", i);
         std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
-        const std::uint8_t r = static_cast<std::uint8_t>(60 + (i * 37) % 190), g = static_cast<std::uint8_t>(60 + (i * 71) % 190),
+        const std::uint8_t r = static_cast<std::uint8_t>(60 + (i * 37) % 190),
+                           g = static_cast<std::uint8_t>(60 + (i * 71) % 190),
                            b = static_cast<std::uint8_t>(60 + (i * 113) % 190);
         for (std::size_t at = 0; at < rgb.size(); at += 3) {
             const int x = static_cast<int>(at / 3) % width, y = static_cast<int>(at / 3) / width;

@@ -13,9 +13,9 @@ namespace tromo::tools {
 
 // One tile placed in front of the camera, optionally with a grey card covering a share of its face.
 struct TilePlacement {
-    std::size_t picture = 0;        // index into TileViews::names()
-    platform::TargetPose pose;      // tile frame to camera frame, in tile widths
-    double coveredFraction = 0;     // share of the tile's width covered from its left edge
+    std::size_t picture = 0;    // index into TileViews::names()
+    platform::TargetPose pose;  // tile frame to camera frame, in tile widths
+    double coveredFraction = 0; // share of the tile's width covered from its left edge
 };
 
 // Camera pictures of tile faces at exact poses over a cluttered background: the tracker's benchmarks and

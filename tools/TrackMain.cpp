@@ -9,15 +9,14 @@
 
 #include "platform/vision/FrameTracker.h"
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +27,10 @@ using namespace tromo::platform;
 namespace {
 
 int usage() {
-    std::fputs("usage: tromo-track --dataset NAME --input FILE|DIR [--fx F --fy F --cx X --cy Y] [--max-targets N] "
-               "[--threads N]\n",
-               stderr);
+    std::fputs(
+        "usage: tromo-track --dataset NAME --input FILE|DIR [--fx F --fy F --cx X --cy Y] [--max-targets N] "
+        "[--threads N]\n",
+        stderr);
     return 2;
 }
 
@@ -81,15 +81,24 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc)
             return usage();
         const char* value = argv[++i];
-        if (arg == "--dataset") dataset = value;
-        else if (arg == "--input") input = value;
-        else if (arg == "--fx") fx = std::atof(value);
-        else if (arg == "--fy") fy = std::atof(value);
-        else if (arg == "--cx") cx = std::atof(value);
-        else if (arg == "--cy") cy = std::atof(value);
-        else if (arg == "--max-targets") options.maxTargets = std::max(1, std::atoi(value));
-        else if (arg == "--threads") threads = std::max(1, std::atoi(value));
-        else return usage();
+        if (arg == "--dataset")
+            dataset = value;
+        else if (arg == "--input")
+            input = value;
+        else if (arg == "--fx")
+            fx = std::atof(value);
+        else if (arg == "--fy")
+            fy = std::atof(value);
+        else if (arg == "--cx")
+            cx = std::atof(value);
+        else if (arg == "--cy")
+            cy = std::atof(value);
+        else if (arg == "--max-targets")
+            options.maxTargets = std::max(1, std::atoi(value));
+        else if (arg == "--threads")
+            threads = std::max(1, std::atoi(value));
+        else
+            return usage();
     }
     if (dataset.empty() || input.empty())
         return usage();

@@ -3,7 +3,6 @@
 #include "platform/vision/FeatureGeometry.h"
 
 #include <opencv2/calib3d.hpp>
-
 #include <optional>
 
 namespace tromo::platform {
@@ -32,8 +31,10 @@ Result<std::unique_ptr<BaselineTracker>> BaselineTracker::create(const std::vect
     for (const TargetDataset& d : datasets) {
         for (const TargetFeatures& t : d.targets) {
             impl->targets.push_back(t);
-            impl->descriptors.push_back(cv::Mat(static_cast<int>(t.points.size()), TargetDataset::kDescriptorBytes, CV_8U,
-                                                const_cast<std::uint8_t*>(impl->targets.back().descriptors.data())).clone());
+            impl->descriptors.push_back(
+                cv::Mat(static_cast<int>(t.points.size()), TargetDataset::kDescriptorBytes, CV_8U,
+                        const_cast<std::uint8_t*>(impl->targets.back().descriptors.data()))
+                    .clone());
         }
     }
     if (impl->targets.empty())

@@ -50,8 +50,8 @@ DescriptorIndex::Neighbours DescriptorIndex::nearest(const std::uint8_t* query) 
     int bestGroup = -1;
     const auto consider = [&](std::uint32_t row) {
         const auto& d = rows_[row];
-        const int distance = std::popcount(d[0] ^ q[0]) + std::popcount(d[1] ^ q[1]) + std::popcount(d[2] ^ q[2]) +
-                             std::popcount(d[3] ^ q[3]);
+        const int distance = std::popcount(d[0] ^ q[0]) + std::popcount(d[1] ^ q[1]) +
+                             std::popcount(d[2] ^ q[2]) + std::popcount(d[3] ^ q[3]);
         const int group = groups_[row];
         if (distance < n.bestDistance) {
             if (group != bestGroup)

@@ -19,8 +19,8 @@ public:
     DescriptorIndex(std::vector<std::uint8_t> descriptors, std::vector<int> groups);
 
     struct Neighbours {
-        int best = -1;          // row of the nearest descriptor found, or -1
-        int bestDistance = 257; // Hamming distance in bits
+        int best = -1;           // row of the nearest descriptor found, or -1
+        int bestDistance = 257;  // Hamming distance in bits
         int otherDistance = 257; // distance of the nearest found in a group other than best's
     };
     Neighbours nearest(const std::uint8_t* query) const;
@@ -38,8 +38,8 @@ private:
 
     std::vector<std::array<std::uint64_t, 4>> rows_;
     std::vector<int> groups_;
-    std::array<std::array<std::uint16_t, kKeyBits>, kTables> bits_{};  // the bit positions each table uses
-    std::array<std::vector<std::uint32_t>, kTables> bucketStart_;       // 2^kKeyBits + 1 offsets per table
+    std::array<std::array<std::uint16_t, kKeyBits>, kTables> bits_{}; // the bit positions each table uses
+    std::array<std::vector<std::uint32_t>, kTables> bucketStart_;     // 2^kKeyBits + 1 offsets per table
     std::array<std::vector<std::uint32_t>, kTables> bucketRows_;
 };
 

@@ -1,9 +1,8 @@
 #include "platform/vision/FeatureGeometry.h"
 
+#include <cmath>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <cmath>
 
 namespace tromo::platform::vision_detail {
 
@@ -44,16 +43,21 @@ bool plausibleHomography(const cv::Mat& homography, const TargetFeatures& target
     // Opposite sides of a tile seen at up to about 60 degrees keep within a factor of four of each other.
     for (int i = 0; i < 2; ++i) {
         const double a = cv::norm(quad[static_cast<std::size_t>(i)] - quad[static_cast<std::size_t>(i + 1)]);
-        const double b = cv::norm(quad[static_cast<std::size_t>(i + 2)] - quad[static_cast<std::size_t>((i + 3) % 4)]);
+        const double b =
+            cv::norm(quad[static_cast<std::size_t>(i + 2)] - quad[static_cast<std::size_t>((i + 3) % 4)]);
         if (a < 8.0 || b < 8.0 || a > 4.0 * b || b > 4.0 * a)
             return false;
     }
     const cv::Rect2f bounds = cv::boundingRect(quad);
-    return (bounds & cv::Rect2f(0, 0, static_cast<float>(frameSize.width), static_cast<float>(frameSize.height))).area() > 0;
+    return (bounds &
+            cv::Rect2f(0, 0, static_cast<float>(frameSize.width), static_cast<float>(frameSize.height)))
+               .area() > 0;
 }
 
-std::optional<TargetPose> poseFrom(const TargetFeatures& target, const std::vector<cv::Point2f>& picturePoints,
-                                   const std::vector<cv::Point2f>& framePoints, const CameraIntrinsics& camera) {
+std::optional<TargetPose> poseFrom(const TargetFeatures& target,
+                                   const std::vector<cv::Point2f>& picturePoints,
+                                   const std::vector<cv::Point2f>& framePoints,
+                                   const CameraIntrinsics& camera) {
     if (picturePoints.size() < 4 || picturePoints.size() != framePoints.size())
         return std::nullopt;
     std::vector<cv::Point3f> object;
@@ -62,7 +66,8 @@ std::optional<TargetPose> poseFrom(const TargetFeatures& target, const std::vect
         object.push_back(tilePoint(target, p));
     const cv::Matx33d k(camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1);
     cv::Vec3d rvec, tvec;
-    if (!cv::solvePnP(object, framePoints, k, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE) || tvec[2] <= 0)
+    if (!cv::solvePnP(object, framePoints, k, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE) ||
+        tvec[2] <= 0)
         return std::nullopt;
     TargetPose pose;
     for (int i = 0; i < 3; ++i) {

@@ -9,7 +9,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
-
 #include <optional>
 #include <vector>
 
@@ -35,7 +34,9 @@ std::vector<cv::Point2f> pictureCorners(const TargetFeatures& target);
 bool plausibleHomography(const cv::Mat& homography, const TargetFeatures& target, cv::Size frameSize);
 
 // The tile's pose from points of its picture and where they are seen in the frame (at least 4, on a plane).
-std::optional<TargetPose> poseFrom(const TargetFeatures& target, const std::vector<cv::Point2f>& picturePoints,
-                                   const std::vector<cv::Point2f>& framePoints, const CameraIntrinsics& camera);
+std::optional<TargetPose> poseFrom(const TargetFeatures& target,
+                                   const std::vector<cv::Point2f>& picturePoints,
+                                   const std::vector<cv::Point2f>& framePoints,
+                                   const CameraIntrinsics& camera);
 
 } // namespace tromo::platform::vision_detail

@@ -3,13 +3,12 @@
 #include "platform/vision/DescriptorIndex.h"
 #include "platform/vision/FeatureGeometry.h"
 
+#include <algorithm>
+#include <numeric>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
-
-#include <algorithm>
-#include <numeric>
 #include <set>
 #include <unordered_map>
 
@@ -68,7 +67,8 @@ std::vector<cv::Point> outline(const TargetFeatures& target, const cv::Mat& homo
     for (const auto& p : quad) {
         const cv::Point2f away = p - centre;
         const float length = std::max(1.0f, static_cast<float>(cv::norm(away)));
-        out.push_back(cv::Point(cvRound(p.x + away.x / length * margin), cvRound(p.y + away.y / length * margin)));
+        out.push_back(
+            cv::Point(cvRound(p.x + away.x / length * margin), cvRound(p.y + away.y / length * margin)));
     }
     return out;
 }
@@ -166,7 +166,8 @@ const Reference* FrameTracker::Impl::reference(std::size_t t) {
 // the guess, with the frame's brightness and contrast, and lets pyramidal optical flow carry the picture's
 // corners from that template onto the frame. Every frame is aligned with the picture itself, never with
 // the frame before, so errors do not add up. Then a RANSAC homography and the pose from the inliers.
-bool FrameTracker::Impl::align(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k) {
+bool FrameTracker::Impl::align(std::size_t t, const cv::Mat& gray, const cv::Mat& guess,
+                               const CameraIntrinsics& k) {
     // A template drawn far from where the tile is pulls the flow off by a few pixels, all the same way:
     // after a long step, draw it again where the step ended until a step is short.
     cv::Mat from = guess;
@@ -182,7 +183,8 @@ bool FrameTracker::Impl::align(std::size_t t, const cv::Mat& gray, const cv::Mat
     return false;
 }
 
-bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv::Mat& guess, const CameraIntrinsics& k) {
+bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv::Mat& guess,
+                                   const CameraIntrinsics& k) {
     TargetState& s = states[t];
     s.followed = false;
     const Reference* ref = reference(t);
@@ -191,7 +193,8 @@ bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv:
     const TargetFeatures& target = targets[t];
     std::vector<cv::Point2f> quad;
     cv::perspectiveTransform(pictureCorners(target), quad, guess);
-    const double scale = std::sqrt(std::max(1.0, cv::contourArea(quad)) / (target.pictureWidth * target.pictureHeight));
+    const double scale =
+        std::sqrt(std::max(1.0, cv::contourArea(quad)) / (target.pictureWidth * target.pictureHeight));
     int level = 0;
     while (level + 1 < kTemplateLevels && scale <= 1.0 / (1 << (level + 1)))
         ++level;
@@ -209,7 +212,8 @@ bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv:
         inRoi.push_back(cv::Point(cvRound(p.x) - roi.x, cvRound(p.y) - roi.y));
     cv::fillConvexPoly(mask, inRoi, cv::Scalar(255));
     const cv::Mat seen = gray(roi);
-    // The template: the picture in the frame's light on the tile, drawn over the frame's own pixels around it.
+    // The template: the picture in the frame's light on the tile, drawn over the frame's own pixels around
+    // it.
     const std::size_t l = static_cast<std::size_t>(level);
     cv::Scalar seenMean, seenDev;
     cv::meanStdDev(seen, seenMean, seenDev, mask);
@@ -217,7 +221,8 @@ bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv:
     cv::Mat lit;
     ref->levels[l].convertTo(lit, -1, gain, seenMean[0] - gain * ref->means[l]);
     cv::Mat templ = seen.clone();
-    cv::warpPerspective(lit, templ, cv::Mat(guessInRoi * fromLevel), roi.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    cv::warpPerspective(lit, templ, cv::Mat(guessInRoi * fromLevel), roi.size(), cv::INTER_LINEAR,
+                        cv::BORDER_TRANSPARENT);
 
     const std::vector<cv::Point2f>& picture = ref->corners[static_cast<std::size_t>(level)];
     std::vector<cv::Point2f> from, to;
@@ -272,7 +277,8 @@ cv::Mat FrameTracker::Impl::searchNear(std::size_t t, const cv::Mat& gray, const
     const cv::Rect frameBox(0, 0, gray.cols, gray.rows);
     const cv::Rect tile = cv::boundingRect(outline(target, last, 0.0f)) & frameBox;
     const cv::Rect area = cv::boundingRect(outline(target, last, kJumpReach)) & frameBox;
-    if (!ref || tile.width < 4 * kShrink || tile.height < 4 * kShrink || area.width <= tile.width || area.height <= tile.height)
+    if (!ref || tile.width < 4 * kShrink || tile.height < 4 * kShrink || area.width <= tile.width ||
+        area.height <= tile.height)
         return last;
     const double down = 1.0 / kShrink;
     const cv::Matx33d shrink(down, 0, 0, 0, down, 0, 0, 0, 1);
@@ -281,7 +287,8 @@ cv::Mat FrameTracker::Impl::searchNear(std::size_t t, const cv::Mat& gray, const
     const cv::Matx33d fromLevel(up, 0, 0, 0, up, 0, 0, 0, 1);
     cv::Mat drawn, seen;
     cv::warpPerspective(ref->levels.back(), drawn, cv::Mat(shrink * toTile * cv::Matx33d(last) * fromLevel),
-                        cv::Size(tile.width / kShrink, tile.height / kShrink), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+                        cv::Size(tile.width / kShrink, tile.height / kShrink), cv::INTER_LINEAR,
+                        cv::BORDER_REPLICATE);
     cv::resize(gray(area), seen, cv::Size(area.width / kShrink, area.height / kShrink), 0, 0, cv::INTER_AREA);
     if (seen.cols < drawn.cols || seen.rows < drawn.rows)
         return last;
@@ -305,15 +312,17 @@ double FrameTracker::Impl::likeness(std::size_t t, const cv::Mat& gray) {
     const cv::Rect roi = cv::boundingRect(quad) & cv::Rect(0, 0, gray.cols, gray.rows);
     if (!ref || roi.width < 8 || roi.height < 8)
         return 0;
-    const double scale = std::sqrt(std::max(1.0, cv::contourArea(quad)) / (target.pictureWidth * target.pictureHeight));
+    const double scale =
+        std::sqrt(std::max(1.0, cv::contourArea(quad)) / (target.pictureWidth * target.pictureHeight));
     int level = 0;
     while (level + 1 < kTemplateLevels && scale <= 1.0 / (1 << (level + 1)))
         ++level;
     const double up = static_cast<double>(1 << level);
     const cv::Matx33d toRoi(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1), fromLevel(up, 0, 0, 0, up, 0, 0, 0, 1);
     cv::Mat drawn;
-    cv::warpPerspective(ref->levels[static_cast<std::size_t>(level)], drawn, cv::Mat(toRoi * cv::Matx33d(h) * fromLevel),
-                        roi.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    cv::warpPerspective(ref->levels[static_cast<std::size_t>(level)], drawn,
+                        cv::Mat(toRoi * cv::Matx33d(h) * fromLevel), roi.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT);
     cv::Mat mask = cv::Mat::zeros(roi.size(), CV_8U);
     std::vector<cv::Point> inRoi;
     for (const auto& p : outline(target, cv::Mat(toRoi * cv::Matx33d(h)), -2.0f))
@@ -358,7 +367,8 @@ void FrameTracker::Impl::detect(const cv::Mat& gray, const CameraIntrinsics& k) 
         const int target = index->groupOf(n.best);
         if (states[static_cast<std::size_t>(target)].followed)
             continue;
-        const auto& p = targets[static_cast<std::size_t>(target)].points[static_cast<std::size_t>(pointOf[static_cast<std::size_t>(n.best)])];
+        const auto& p = targets[static_cast<std::size_t>(target)]
+                            .points[static_cast<std::size_t>(pointOf[static_cast<std::size_t>(n.best)])];
         auto& pairs = byTarget[target];
         pairs.first.emplace_back(p[0], p[1]);
         pairs.second.push_back(keypoints[static_cast<std::size_t>(q)].pt);
@@ -394,7 +404,8 @@ void FrameTracker::Impl::detect(const cv::Mat& gray, const CameraIntrinsics& k) 
 FrameTracker::FrameTracker(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FrameTracker::~FrameTracker() = default;
 
-Result<std::unique_ptr<FrameTracker>> FrameTracker::create(const std::vector<TargetDataset>& datasets, Options options) {
+Result<std::unique_ptr<FrameTracker>> FrameTracker::create(const std::vector<TargetDataset>& datasets,
+                                                           Options options) {
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     std::set<std::string> names;
@@ -462,7 +473,8 @@ TrackingResult FrameTracker::track(const CameraFrame& frame) {
             d.detectAgain = true;
         }
     }
-    const bool anyFollowed = std::any_of(d.states.begin(), d.states.end(), [](const TargetState& s) { return s.followed; });
+    const bool anyFollowed =
+        std::any_of(d.states.begin(), d.states.end(), [](const TargetState& s) { return s.followed; });
     if (!anyFollowed || d.detectAgain || d.frameCounter % d.options.detectionInterval == 0) {
         d.detectAgain = false;
         d.detect(gray, k);
@@ -484,7 +496,8 @@ TrackingResult FrameTracker::track(const CameraFrame& frame) {
             result.lost.push_back(d.targets[t].name);
         }
     }
-    std::sort(seen.begin(), seen.end(), [&](std::size_t a, std::size_t b) { return d.states[a].foundOrder < d.states[b].foundOrder; });
+    std::sort(seen.begin(), seen.end(),
+              [&](std::size_t a, std::size_t b) { return d.states[a].foundOrder < d.states[b].foundOrder; });
     for (std::size_t t : seen)
         result.seen.push_back({d.targets[t].name, d.states[t].pose});
     ++d.frameCounter;

@@ -15,20 +15,21 @@ namespace tromo::platform {
 // and tromo-track runs over a recorded sequence.
 //
 // A target is recognised by matching the frame's ORB features against one index of every target's features
-// (DescriptorIndex: locality-sensitive hashing, so the cost grows slowly with the number of targets), a ratio test, a RANSAC
-// homography and a planar pose. Once recognised it is followed from frame to frame by pyramidal optical
-// flow of corners on its face, with the homography and pose re-estimated each frame; recognition then
-// runs only every few frames and only outside the targets already followed.
+// (DescriptorIndex: locality-sensitive hashing, so the cost grows slowly with the number of targets), a ratio
+// test, a RANSAC homography and a planar pose. Once recognised it is followed from frame to frame by
+// pyramidal optical flow of corners on its face, with the homography and pose re-estimated each frame;
+// recognition then runs only every few frames and only outside the targets already followed.
 class FrameTracker {
 public:
     struct Options {
-        int maxTargets = 16;        // targets followed at once
-        int detectionInterval = 4;  // frames between recognition passes while something is followed
-        int lostAfterFrames = 3;    // a found target unseen for this many frames in a row is lost
+        int maxTargets = 16;       // targets followed at once
+        int detectionInterval = 4; // frames between recognition passes while something is followed
+        int lostAfterFrames = 3;   // a found target unseen for this many frames in a row is lost
     };
 
     // Targets of several datasets: a name already present keeps its first dataset's target.
-    static Result<std::unique_ptr<FrameTracker>> create(const std::vector<TargetDataset>& datasets, Options options);
+    static Result<std::unique_ptr<FrameTracker>> create(const std::vector<TargetDataset>& datasets,
+                                                        Options options);
     static Result<std::unique_ptr<FrameTracker>> create(const std::vector<TargetDataset>& datasets) {
         return create(datasets, Options{});
     }

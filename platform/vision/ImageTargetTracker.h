@@ -32,7 +32,8 @@ public:
     PixelFormat frameFormat() const override { return PixelFormat::Rgb8; }
     double recommendedFrameRate() const override { return 30; }
 
-    // The camera; without one, the default intrinsics for each frame's size. Takes effect from the next frame.
+    // The camera; without one, the default intrinsics for each frame's size. Takes effect from the next
+    // frame.
     void setIntrinsics(const CameraIntrinsics& camera);
     // Why the initialisation failed (a dataset missing or damaged), once it has; none otherwise.
     std::optional<Error> failure() const;

@@ -2,14 +2,13 @@
 
 #include "platform/vision/FeatureGeometry.h"
 
-#include <opencv2/features2d.hpp>
-#include <opencv2/imgcodecs.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
 namespace tromo::platform {
@@ -33,8 +32,7 @@ std::uint64_t fnv1a(const char* data, std::size_t size) {
 }
 
 // Little-endian writes and bounds-checked reads of the .dat layout.
-template <class T>
-void put(std::string& out, T value) {
+template <class T> void put(std::string& out, T value) {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     out.append(bytes, sizeof(T));
@@ -43,8 +41,7 @@ void put(std::string& out, T value) {
 class Reader {
 public:
     Reader(const std::string& bytes, std::size_t end) : bytes_(bytes), end_(end) {}
-    template <class T>
-    bool get(T& value) {
+    template <class T> bool get(T& value) {
         if (end_ - at_ < sizeof(T))
             return false;
         std::memcpy(&value, bytes_.data() + at_, sizeof(T));
@@ -70,11 +67,20 @@ std::string xmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -89,11 +95,18 @@ std::string xmlUnescaped(const std::string& text) {
         }
         const std::size_t semi = text.find(';', i);
         const std::string entity = semi == std::string::npos ? std::string() : text.substr(i, semi - i + 1);
-        if (entity == "&amp;") out += '&';
-        else if (entity == "&lt;") out += '<';
-        else if (entity == "&gt;") out += '>';
-        else if (entity == "&quot;") out += '"';
-        else { out += '&'; continue; }
+        if (entity == "&amp;")
+            out += '&';
+        else if (entity == "&lt;")
+            out += '<';
+        else if (entity == "&gt;")
+            out += '>';
+        else if (entity == "&quot;")
+            out += '"';
+        else {
+            out += '&';
+            continue;
+        }
         i = semi;
     }
     return out;
@@ -137,7 +150,8 @@ struct ListedTarget {
 
 Result<std::vector<ListedTarget>> parseXml(const std::string& text, const std::string& path) {
     std::vector<ListedTarget> listed;
-    for (std::size_t at = text.find("<ImageTarget "); at != std::string::npos; at = text.find("<ImageTarget ", at + 1)) {
+    for (std::size_t at = text.find("<ImageTarget "); at != std::string::npos;
+         at = text.find("<ImageTarget ", at + 1)) {
         const std::size_t end = text.find("/>", at);
         if (end == std::string::npos)
             return damaged(path, "an ImageTarget element is not closed");
@@ -161,11 +175,12 @@ Result<std::vector<ListedTarget>> parseXml(const std::string& text, const std::s
 
 std::string TargetDataset::xmlText() const {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += "<TrackerDataset name=\"" + xmlEscaped(name) + "\" version=\"" + std::to_string(kFormatVersion) + "\">\n";
+    xml += "<TrackerDataset name=\"" + xmlEscaped(name) + "\" version=\"" + std::to_string(kFormatVersion) +
+           "\">\n";
     xml += "  <Targets>\n";
     for (const TargetFeatures& t : targets)
-        xml += "    <ImageTarget name=\"" + xmlEscaped(t.name) + "\" width=\"" + printed(t.width) + "\" height=\"" +
-               printed(t.height) + "\"/>\n";
+        xml += "    <ImageTarget name=\"" + xmlEscaped(t.name) + "\" width=\"" + printed(t.width) +
+               "\" height=\"" + printed(t.height) + "\"/>\n";
     xml += "  </Targets>\n</TrackerDataset>\n";
     return xml;
 }
@@ -230,7 +245,8 @@ Result<TargetDataset> TargetDataset::load(const std::string& basePath) {
     std::uint32_t version = 0, count = 0;
     in.get(magic, sizeof magic);
     if (!in.get(version) || version != kFormatVersion)
-        return damaged(datPath, "format version " + std::to_string(version) + " is not " + std::to_string(kFormatVersion));
+        return damaged(datPath, "format version " + std::to_string(version) + " is not " +
+                                    std::to_string(kFormatVersion));
     if (!in.get(count) || count != listed.value().size())
         return damaged(datPath, "it holds " + std::to_string(count) + " targets, the .xml lists " +
                                     std::to_string(listed.value().size()));
@@ -243,11 +259,12 @@ Result<TargetDataset> TargetDataset::load(const std::string& basePath) {
         if (!in.get(nameSize) || nameSize > 4096)
             return damaged(datPath, "a target name is cut off");
         t.name.resize(nameSize);
-        if (!in.get(t.name.data(), nameSize) || !in.get(t.width) || !in.get(t.height) || !in.get(pictureWidth) ||
-            !in.get(pictureHeight) || !in.get(points) || points > 100000)
+        if (!in.get(t.name.data(), nameSize) || !in.get(t.width) || !in.get(t.height) ||
+            !in.get(pictureWidth) || !in.get(pictureHeight) || !in.get(points) || points > 100000)
             return damaged(datPath, "target " + std::to_string(i) + " is cut off");
         const ListedTarget& l = listed.value()[i];
-        if (l.name != t.name || std::abs(l.width - t.width) > 1e-6 * t.width || std::abs(l.height - t.height) > 1e-6 * t.height)
+        if (l.name != t.name || std::abs(l.width - t.width) > 1e-6 * t.width ||
+            std::abs(l.height - t.height) > 1e-6 * t.height)
             return damaged(datPath, "target " + std::to_string(i) + " differs from the .xml's " + l.name);
         t.pictureWidth = static_cast<int>(pictureWidth);
         t.pictureHeight = static_cast<int>(pictureHeight);
@@ -268,13 +285,15 @@ Result<TargetDataset> TargetDataset::load(const std::string& basePath) {
     return dataset;
 }
 
-Result<TargetFeatures> extractTargetFeatures(const std::string& picturePath, const std::string& name, double width) {
+Result<TargetFeatures> extractTargetFeatures(const std::string& picturePath, const std::string& name,
+                                             double width) {
     const cv::Mat gray = cv::imread(picturePath, cv::IMREAD_GRAYSCALE);
     if (gray.empty())
         return Error::of(Error::Kind::BadData, "The picture cannot be read.", picturePath);
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
-    vision_detail::makeOrb(kFeaturesPerTarget, kPictureLevels)->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
+    vision_detail::makeOrb(kFeaturesPerTarget, kPictureLevels)
+        ->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
     if (keypoints.size() < 20)
         return Error::of(Error::Kind::BadData, "The picture has too little texture to be recognised.",
                          picturePath + ": " + std::to_string(keypoints.size()) + " features");
@@ -285,7 +304,8 @@ Result<TargetFeatures> extractTargetFeatures(const std::string& picturePath, con
     std::vector<bool> keep(keypoints.size(), true);
     for (const auto& pair : alike) {
         for (const cv::DMatch& m : pair) {
-            const auto query = static_cast<std::size_t>(m.queryIdx), other = static_cast<std::size_t>(m.trainIdx);
+            const auto query = static_cast<std::size_t>(m.queryIdx),
+                       other = static_cast<std::size_t>(m.trainIdx);
             if (query != other && m.distance < kSelfSimilarBits &&
                 cv::norm(keypoints[query].pt - keypoints[other].pt) > 3.0) {
                 keep[query] = false;
@@ -313,7 +333,8 @@ Result<TargetFeatures> extractTargetFeatures(const std::string& picturePath, con
     return t;
 }
 
-Result<TargetDataset> buildTargetDataset(const std::string& picturesDir, const std::string& name, double width) {
+Result<TargetDataset> buildTargetDataset(const std::string& picturesDir, const std::string& name,
+                                         double width) {
     std::error_code failure;
     std::vector<std::filesystem::path> pictures;
     for (const auto& entry : std::filesystem::directory_iterator(picturesDir, failure)) {

@@ -12,9 +12,9 @@ namespace tromo::platform {
 
 // One image target: a picture's name, its printed size and the features the tracker recognises it by.
 struct TargetFeatures {
-    std::string name;   // the picture's file name without its extension
-    double width = 0;   // printed width, in the dataset's unit
-    double height = 0;  // printed height: the width times the picture's aspect ratio
+    std::string name;  // the picture's file name without its extension
+    double width = 0;  // printed width, in the dataset's unit
+    double height = 0; // printed height: the width times the picture's aspect ratio
     int pictureWidth = 0, pictureHeight = 0;
     std::vector<std::array<float, 2>> points; // feature positions in picture pixels
     std::vector<std::uint8_t> descriptors;    // kDescriptorBytes per point, in the order of `points`
@@ -43,9 +43,11 @@ struct TargetDataset {
 };
 
 // The features of one picture (any format OpenCV reads) printed `width` units wide.
-Result<TargetFeatures> extractTargetFeatures(const std::string& picturePath, const std::string& name, double width);
+Result<TargetFeatures> extractTargetFeatures(const std::string& picturePath, const std::string& name,
+                                             double width);
 
 // A dataset of every picture in `picturesDir` (sorted by file name), each printed `width` units wide.
-Result<TargetDataset> buildTargetDataset(const std::string& picturesDir, const std::string& name, double width);
+Result<TargetDataset> buildTargetDataset(const std::string& picturesDir, const std::string& name,
+                                         double width);
 
 } // namespace tromo::platform

@@ -17,10 +17,10 @@ struct TrackedTarget {
 
 // What the tracker made of one camera frame.
 struct TrackingResult {
-    CameraFrame frame;                 // the frame the poses belong to
-    std::vector<TrackedTarget> seen;   // the targets seen in this frame, in the order they were first found
-    std::vector<std::string> found;    // targets that became found with this frame
-    std::vector<std::string> lost;     // targets that became lost with this frame
+    CameraFrame frame;               // the frame the poses belong to
+    std::vector<TrackedTarget> seen; // the targets seen in this frame, in the order they were first found
+    std::vector<std::string> found;  // targets that became found with this frame
+    std::vector<std::string> lost;   // targets that became lost with this frame
 };
 
 // The image-target tracker: recognises the printed tile faces of its datasets in camera frames, follows

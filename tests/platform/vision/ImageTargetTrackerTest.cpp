@@ -1,11 +1,11 @@
 #include "platform/vision/ImageTargetTracker.h"
-#include "tests/platform/vision/TrackerScenes.h"
 
-#include <gtest/gtest.h>
+#include "tests/platform/vision/TrackerScenes.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace tromo::platform {
@@ -14,8 +14,7 @@ namespace {
 const std::string kDataset = TROMO_CONTENT_DIR "/TrackerDatasets/TromoHVL";
 
 // Calls deliver() like the engine does each frame until `done` or five seconds have passed.
-template <class Done>
-bool deliverUntil(ImageTargetTracker& tracker, Done done) {
+template <class Done> bool deliverUntil(ImageTargetTracker& tracker, Done done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
@@ -42,7 +41,10 @@ TEST(ImageTargetTracker, NotifiesOnTheCallingThreadWithTheFrameEachResultBelongs
     std::vector<long> tracked;
     bool offThread = false;
     const auto here = [&] { offThread |= std::this_thread::get_id() != mainThread; };
-    Subscription a = tracker.started.subscribe([&] { here(); ++started; });
+    Subscription a = tracker.started.subscribe([&] {
+        here();
+        ++started;
+    });
     Subscription b = tracker.targetFound.subscribe([&](const TrackedTarget& t, const CameraFrame& f) {
         here();
         found.emplace_back(t.name, f.index);
@@ -58,11 +60,13 @@ TEST(ImageTargetTracker, NotifiesOnTheCallingThreadWithTheFrameEachResultBelongs
 
     EXPECT_FALSE(tracker.isInitialized());
     tracker.initialize();
-    ASSERT_TRUE(deliverUntil(tracker, [&] { return started > 0; })) << (tracker.failure() ? tracker.failure()->describe() : "");
+    ASSERT_TRUE(deliverUntil(tracker, [&] { return started > 0; }))
+        << (tracker.failure() ? tracker.failure()->describe() : "");
     EXPECT_TRUE(tracker.isInitialized());
     for (const auto& f : frames) {
         tracker.submitFrame(f.frame);
-        ASSERT_TRUE(deliverUntil(tracker, [&] { return !tracked.empty() && tracked.back() == f.frame.index; }));
+        ASSERT_TRUE(
+            deliverUntil(tracker, [&] { return !tracked.empty() && tracked.back() == f.frame.index; }));
     }
     tracker.deliver();
     EXPECT_EQ(started, 1);
@@ -86,7 +90,8 @@ TEST(ImageTargetTracker, AFrameArrivingWhileBusyReplacesTheWaitingOneAndNeverQue
 
     ImageTargetTracker tracker({kDataset});
     std::vector<long> tracked;
-    Subscription s = tracker.frameTracked.subscribe([&](const TrackingResult& r) { tracked.push_back(r.frame.index); });
+    Subscription s =
+        tracker.frameTracked.subscribe([&](const TrackingResult& r) { tracked.push_back(r.frame.index); });
     tracker.initialize();
     ASSERT_TRUE(deliverUntil(tracker, [&] { return tracker.isInitialized(); }));
     const auto before = std::chrono::steady_clock::now();
@@ -94,7 +99,8 @@ TEST(ImageTargetTracker, AFrameArrivingWhileBusyReplacesTheWaitingOneAndNeverQue
         tracker.submitFrame(f.frame);
     // Handing over thirty frames takes far less than tracking one of them.
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
-    ASSERT_TRUE(deliverUntil(tracker, [&] { return !tracked.empty() && tracked.back() == frames.back().frame.index; }));
+    ASSERT_TRUE(deliverUntil(
+        tracker, [&] { return !tracked.empty() && tracked.back() == frames.back().frame.index; }));
     EXPECT_GT(tracker.droppedFrames(), 0);
     EXPECT_EQ(static_cast<long>(tracked.size()) + tracker.droppedFrames(), static_cast<long>(frames.size()));
     EXPECT_TRUE(std::is_sorted(tracked.begin(), tracked.end()));

@@ -1,10 +1,9 @@
 #include "platform/vision/TargetDataset.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace tromo::platform {
@@ -46,8 +45,10 @@ TEST_F(TargetDatasetTest, AFolderOfPicturesSavesAndLoadsAsTheSameTargets) {
         EXPECT_EQ(t.descriptors.size(), t.points.size() * TargetDataset::kDescriptorBytes);
     }
     ASSERT_FALSE(d.save(base_).has_value());
-    EXPECT_NE(read(base_ + ".xml").find("<ImageTarget name=\"Zion-Hart_2023-24_S1_LEGENDARY\" width=\"0.063\" height=\"0.084\"/>"),
-              std::string::npos);
+    EXPECT_NE(
+        read(base_ + ".xml")
+            .find("<ImageTarget name=\"Zion-Hart_2023-24_S1_LEGENDARY\" width=\"0.063\" height=\"0.084\"/>"),
+        std::string::npos);
 
     auto loaded = TargetDataset::load(base_);
     ASSERT_TRUE(loaded.ok()) << loaded.error().describe();
@@ -73,12 +74,15 @@ TEST_F(TargetDatasetTest, ADamagedOrIncompleteDatasetIsAClearError) {
         Error::Kind kind;
     };
     const std::vector<Case> cases = {
-        {"one flipped byte", [](std::string&, std::string& b) { b[b.size() / 2] ^= 0x10; }, Error::Kind::BadData},
+        {"one flipped byte", [](std::string&, std::string& b) { b[b.size() / 2] ^= 0x10; },
+         Error::Kind::BadData},
         {"cut off", [](std::string&, std::string& b) { b.resize(b.size() - 100); }, Error::Kind::BadData},
         {"empty", [](std::string&, std::string& b) { b.clear(); }, Error::Kind::BadData},
         {"a list that names another target",
-         [](std::string& x, std::string&) { x.replace(x.find("Zion-Hart"), 9, "Zion-Dart"); }, Error::Kind::BadData},
-        {"a list without its targets", [](std::string& x, std::string&) { x = "<TrackerDataset/>"; }, Error::Kind::BadData},
+         [](std::string& x, std::string&) { x.replace(x.find("Zion-Hart"), 9, "Zion-Dart"); },
+         Error::Kind::BadData},
+        {"a list without its targets", [](std::string& x, std::string&) { x = "<TrackerDataset/>"; },
+         Error::Kind::BadData},
     };
     for (const Case& c : cases) {
         std::string x = xml, b = dat;

@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, TrackerOnScenarios,
                              return name;
                          });
 
-INSTANTIATE_TEST_SUITE_P(InView, TrackerAccuracy, ::testing::Values(AccuracyCase{1}, AccuracyCase{4}, AccuracyCase{8}),
+INSTANTIATE_TEST_SUITE_P(InView, TrackerAccuracy,
+                         ::testing::Values(AccuracyCase{1}, AccuracyCase{4}, AccuracyCase{8}),
                          [](const auto& which) { return std::to_string(which.param.tiles) + "Tiles"; });
 
 } // namespace

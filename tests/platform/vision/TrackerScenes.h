@@ -11,18 +11,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
-#include <cmath>
 #include <vector>
 
 namespace tromo::testing {
 
 struct SceneScript {
-    int tiles = 1;            // 1 to 12, on a grid that fits the picture
+    int tiles = 1; // 1 to 12, on a grid that fits the picture
     int frames = 90;
-    bool emptyEnds = true;    // four frames without tiles before and after
+    bool emptyEnds = true; // four frames without tiles before and after
     bool coverAndLeave = true;
     std::size_t firstPicture = 0;
 };
@@ -68,7 +68,11 @@ inline std::vector<tools::TilePlacement> placementsAt(const SceneScript& script,
         const double y = (row - (rows - 1) / 2.0) * 1.5 + driftY;
         if (script.coverAndLeave && i == script.tiles - 1) {
             // Leaves to the right from frame 40, is gone by about frame 52, back from frame 64 on.
-            const double away = frame < 40 ? 0 : frame < 52 ? (frame - 40) / 12.0 : frame < 64 ? 1 : frame < 76 ? (76 - frame) / 12.0 : 0;
+            const double away = frame < 40   ? 0
+                                : frame < 52 ? (frame - 40) / 12.0
+                                : frame < 64 ? 1
+                                : frame < 76 ? (76 - frame) / 12.0
+                                             : 0;
             x += away * 1.2 * depth;
         }
         if (script.coverAndLeave && i == 0 && frame >= 20 && frame < 34)
@@ -79,10 +83,12 @@ inline std::vector<tools::TilePlacement> placementsAt(const SceneScript& script,
     return tiles;
 }
 
-inline std::vector<platform::SyntheticFrame> renderScript(const tools::TileViews& views, const SceneScript& script) {
+inline std::vector<platform::SyntheticFrame> renderScript(const tools::TileViews& views,
+                                                          const SceneScript& script) {
     std::vector<platform::SyntheticFrame> frames;
     for (int f = 0; f < script.frames; ++f) {
-        platform::SyntheticFrame frame = views.render(placementsAt(script, f), 640, 480, sceneCamera(), 100u + static_cast<unsigned>(f));
+        platform::SyntheticFrame frame =
+            views.render(placementsAt(script, f), 640, 480, sceneCamera(), 100u + static_cast<unsigned>(f));
         frame.frame.index = f;
         frame.frame.timestamp = f / 30.0;
         frames.push_back(std::move(frame));
@@ -92,11 +98,11 @@ inline std::vector<platform::SyntheticFrame> renderScript(const tools::TileViews
 
 // How a tracker did on a sequence, against the scene's truth.
 struct SceneScore {
-    int targetFrames = 0;  // frames of a target fully in view, after its first three such frames
-    int foundFrames = 0;   // of those, the frames it was reported in
-    int lateFinds = 0;     // times a target came fully into view and was not reported within 3 frames
-    int poses = 0;         // reports of a target that is in view
-    int goodPoses = 0;     // of those, within 5 % of the tile's width and 2 degrees
+    int targetFrames = 0;      // frames of a target fully in view, after its first three such frames
+    int foundFrames = 0;       // of those, the frames it was reported in
+    int lateFinds = 0;         // times a target came fully into view and was not reported within 3 frames
+    int poses = 0;             // reports of a target that is in view
+    int goodPoses = 0;         // of those, within 5 % of the tile's width and 2 degrees
     int emptyFrameReports = 0; // targets reported on frames that show no tile
     int strayReports = 0;      // reports of a target not in the picture at all
     int lateLosses = 0;        // times a target left the picture and was not lost within 5 frames
@@ -110,7 +116,8 @@ inline double angleBetween(const std::array<double, 3>& a, const std::array<doub
     const auto matrix = [](const std::array<double, 3>& v) {
         const double angle = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         std::array<std::array<double, 3>, 3> r{};
-        const double x = angle > 0 ? v[0] / angle : 0, y = angle > 0 ? v[1] / angle : 0, z = angle > 0 ? v[2] / angle : 0;
+        const double x = angle > 0 ? v[0] / angle : 0, y = angle > 0 ? v[1] / angle : 0,
+                     z = angle > 0 ? v[2] / angle : 0;
         const double c = std::cos(angle), s = std::sin(angle), C = 1 - c;
         r = {{{c + x * x * C, x * y * C - z * s, x * z * C + y * s},
               {y * x * C + z * s, c + y * y * C, y * z * C - x * s},
@@ -121,7 +128,8 @@ inline double angleBetween(const std::array<double, 3>& a, const std::array<doub
     double trace = 0; // trace of ra * rb^T
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            trace += ra[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * rb[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+            trace += ra[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                     rb[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     return std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
 }
 
@@ -129,9 +137,9 @@ inline double angleBetween(const std::array<double, 3>& a, const std::array<doub
 inline SceneScore scoreOf(const std::vector<platform::SyntheticFrame>& frames,
                           const std::vector<platform::TrackingResult>& results, double tileWidth = 1.0) {
     SceneScore score;
-    std::map<std::string, int> inViewSince;   // first frame of the current run fully in view
+    std::map<std::string, int> inViewSince; // first frame of the current run fully in view
     std::map<std::string, bool> reportedInRun;
-    std::map<std::string, int> leftAt;        // frame a found target left the picture, until it is lost
+    std::map<std::string, int> leftAt; // frame a found target left the picture, until it is lost
     std::set<std::string> found;
     for (std::size_t f = 0; f < frames.size(); ++f) {
         const int frame = static_cast<int>(f);
@@ -153,9 +161,11 @@ inline SceneScore scoreOf(const std::vector<platform::SyntheticFrame>& frames,
             }
             ++score.poses;
             const auto& p = it->second->pose;
-            const double dx = s.pose.translation[0] - p.translation[0], dy = s.pose.translation[1] - p.translation[1],
+            const double dx = s.pose.translation[0] - p.translation[0],
+                         dy = s.pose.translation[1] - p.translation[1],
                          dz = s.pose.translation[2] - p.translation[2];
-            if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 0.05 * tileWidth && angleBetween(s.pose.rotation, p.rotation) <= 2.0)
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 0.05 * tileWidth &&
+                angleBetween(s.pose.rotation, p.rotation) <= 2.0)
                 ++score.goodPoses;
         }
         for (const auto& name : result.found)
@@ -184,7 +194,8 @@ inline SceneScore scoreOf(const std::vector<platform::SyntheticFrame>& frames,
             }
         }
         for (auto it = inViewSince.begin(); it != inViewSince.end();) {
-            const bool present = std::any_of(truth.begin(), truth.end(), [&](const auto& t) { return t.target == it->first; });
+            const bool present =
+                std::any_of(truth.begin(), truth.end(), [&](const auto& t) { return t.target == it->first; });
             it = present ? std::next(it) : inViewSince.erase(it);
         }
         for (const auto& name : found)
