@@ -4,7 +4,6 @@
 #include "platform/vision/FeatureGeometry.h"
 
 #include <algorithm>
-#include <numeric>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -25,8 +24,8 @@ constexpr int kMinMatches = 10;
 constexpr int kMinInliers = 10;
 constexpr double kMinLikeness = 0.5;
 constexpr int kMinFollowed = 10;
-constexpr int kCornersPerLevel = 36;
 constexpr int kCornerGrid = 4;
+constexpr int kCornersPerCell = 2;
 constexpr int kTemplateLevels = 4;
 // How far a tile may move between two frames and still be followed, in pixels.
 constexpr int kSearchMargin = 24;
@@ -116,8 +115,8 @@ std::optional<Reference> referenceOf(const TargetFeatures& target) {
                 if (x1 - x0 < 4 || y1 - y0 < 4)
                     continue;
                 std::vector<cv::Point2f> found;
-                cv::goodFeaturesToTrack(level(cv::Rect(x0, y0, x1 - x0, y1 - y0)), found,
-                                        kCornersPerLevel / (kCornerGrid * kCornerGrid), 0.05, 3.0);
+                cv::goodFeaturesToTrack(level(cv::Rect(x0, y0, x1 - x0, y1 - y0)), found, kCornersPerCell,
+                                        0.05, 3.0);
                 for (const auto& c : found)
                     corners.push_back(c + cv::Point2f(static_cast<float>(x0), static_cast<float>(y0)));
             }
@@ -269,7 +268,7 @@ bool FrameTracker::Impl::alignOnce(std::size_t t, const cv::Mat& gray, const cv:
 
 // A tile that jumped further than the flow reaches: its picture, drawn where it last was at a quarter of
 // the frame's resolution, is looked for around that place by correlation; the homography moved by the
-// best offset is the next guess.
+// best offset is the next guess, or the last one when nothing there looks like the tile.
 cv::Mat FrameTracker::Impl::searchNear(std::size_t t, const cv::Mat& gray, const cv::Mat& last) {
     const Reference* ref = reference(t);
     const TargetFeatures& target = targets[t];
@@ -297,6 +296,8 @@ cv::Mat FrameTracker::Impl::searchNear(std::size_t t, const cv::Mat& gray, const
     double best = 0;
     cv::Point at;
     cv::minMaxLoc(score, nullptr, &best, nullptr, &at);
+    if (best < kMinLikeness)
+        return last;
     const double dx = at.x * kShrink + area.x - tile.x, dy = at.y * kShrink + area.y - tile.y;
     return cv::Mat(cv::Matx33d(1, 0, dx, 0, 1, dy, 0, 0, 1) * cv::Matx33d(last));
 }

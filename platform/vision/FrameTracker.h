@@ -15,10 +15,12 @@ namespace tromo::platform {
 // and tromo-track runs over a recorded sequence.
 //
 // A target is recognised by matching the frame's ORB features against one index of every target's features
-// (DescriptorIndex: locality-sensitive hashing, so the cost grows slowly with the number of targets), a ratio
-// test, a RANSAC homography and a planar pose. Once recognised it is followed from frame to frame by
-// pyramidal optical flow of corners on its face, with the homography and pose re-estimated each frame;
-// recognition then runs only every few frames and only outside the targets already followed.
+// (DescriptorIndex: locality-sensitive hashing, so the cost grows slowly with the number of targets), a
+// ratio test, a RANSAC homography and a check that the frame looks like the target's picture there. Once
+// recognised it is followed from frame to frame: its own picture is drawn where it is expected, pyramidal
+// optical flow carries the picture's corners onto the frame, and the homography and the planar pose are
+// estimated again from them. Recognition then runs only every few frames and only outside the targets
+// already followed.
 class FrameTracker {
 public:
     struct Options {
