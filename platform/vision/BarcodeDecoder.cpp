@@ -4,6 +4,7 @@
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
+#include <algorithm>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -11,17 +12,13 @@ namespace tromo::platform {
 
 namespace {
 
-// The most codes the library looks for in one picture.
-constexpr int kAllCodes = 0xff;
-
 // All symbologies (an empty format set means all of them), every quarter turn, the library's thorough
 // search.
-ZXing::DecodeHints hintsFor(int maxCodes) {
+ZXing::DecodeHints thoroughHints() {
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormats{});
     hints.setTryRotate(true);
     hints.setTryHarder(true);
-    hints.setMaxNumberOfSymbols(static_cast<std::uint8_t>(maxCodes));
     return hints;
 }
 
@@ -46,20 +43,105 @@ void collect(const ZXing::Results& results, std::vector<Barcode>& codes) {
     }
 }
 
-// Up to `maxCodes` codes, dark-on-light ones first; the inverted picture is read only while fewer than
-// that have been found.
-std::vector<Barcode> read(const CameraFrame& frame, int maxCodes) {
+// What a reading is for.
+enum class Reading {
+    // The scanner's: the first code is enough. Light-on-dark codes in a large picture are looked for only
+    // where symbols could be, so that the retry costs a small share of the first reading.
+    FirstCode,
+    // The whole picture's codes, of both kinds, however long it takes.
+    EveryCode,
+};
+
+// Pictures up to this size are read whole when inverted, whatever was asked: little is saved on them.
+constexpr int kWholeInvertedArea = 640 * 480;
+// The busy-region search works on cells of this many pixels a side. A cell is busy when more than
+// kBusyShare of its pixels step by at least kEdgeStep from the pixel to the left or above. Bars and
+// modules of up to about two cells make busy cells; a smooth or grainy background and lone lines do not.
+constexpr int kCell = 8;
+constexpr int kEdgeStep = 32;
+constexpr double kBusyShare = 0.3;
+// A symbol covers at least this many cells each way; at least this many more take in its quiet zone.
+constexpr int kSymbolCells = 3;
+constexpr int kQuietCells = 2;
+// When busy regions cover more than this share of the picture, it is read whole after all.
+constexpr double kBusyPictureShare = 0.35;
+
+// The rectangles of the picture where the bars or modules of a symbol could be, with room for its quiet
+// zone; none when they would cover most of the picture, which is then better read whole.
+std::optional<std::vector<cv::Rect>> busyRegions(const cv::Mat& gray) {
+    const int columns = (gray.cols - 1) / kCell, rows = (gray.rows - 1) / kCell;
+    if (columns < kSymbolCells || rows < kSymbolCells)
+        return std::nullopt;
+    const cv::Rect area(0, 0, columns * kCell, rows * kCell);
+    cv::Mat across, down, edges, cells;
+    cv::absdiff(gray(area + cv::Point(1, 0)), gray(area), across);
+    cv::absdiff(gray(area + cv::Point(0, 1)), gray(area), down);
+    cv::max(across, down, edges);
+    cv::threshold(edges, edges, kEdgeStep - 1, 255, cv::THRESH_BINARY);
+    cv::resize(edges, cells, {columns, rows}, 0, 0, cv::INTER_AREA); // the share of edge pixels, 0..255
+    cv::threshold(cells, cells, kBusyShare * 255, 255, cv::THRESH_BINARY);
+    // Joins the cells of one symbol across the gaps of wide modules.
+    cv::morphologyEx(cells, cells, cv::MORPH_CLOSE, cv::Mat());
+    cv::Mat labels, stats, centroids;
+    const int found = cv::connectedComponentsWithStats(cells, labels, stats, centroids, 8, CV_32S);
+    std::vector<cv::Rect> regions;
+    double covered = 0;
+    const cv::Rect picture(0, 0, gray.cols, gray.rows);
+    for (int i = 1; i < found; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if (box.width < kSymbolCells || box.height < kSymbolCells)
+            continue;
+        // A linear code's quiet zone is up to a third of its length; the crop's edge must not cut it.
+        const int padX = std::max(kQuietCells, box.width / 3), padY = std::max(kQuietCells, box.height / 3);
+        const cv::Rect region = cv::Rect((box.x - padX) * kCell, (box.y - padY) * kCell,
+                                         (box.width + 2 * padX) * kCell, (box.height + 2 * padY) * kCell) &
+                                picture;
+        covered += region.area();
+        regions.push_back(region);
+    }
+    if (covered > kBusyPictureShare * picture.area())
+        return std::nullopt;
+    return regions;
+}
+
+ZXing::Results readView(const ZXing::ImageView& view, Reading reading) {
+    if (reading == Reading::EveryCode)
+        return ZXing::ReadBarcodes(view, thoroughHints());
+    // NOTE: ReadBarcode is about a quarter faster than ReadBarcodes told to stop at one symbol: it may take
+    // the first symbol any reader finds instead of collecting each reader's.
+    ZXing::Result first = ZXing::ReadBarcode(view, thoroughHints());
+    if (!first.isValid())
+        return {};
+    return {std::move(first)};
+}
+
+ZXing::Results readInverted(const cv::Mat& gray, Reading reading) {
+    std::optional<std::vector<cv::Rect>> regions;
+    if (reading == Reading::FirstCode && gray.cols * gray.rows > kWholeInvertedArea)
+        regions = busyRegions(gray);
+    cv::Mat inverted;
+    if (!regions) {
+        cv::bitwise_not(gray, inverted);
+        return readView(viewOf(inverted), reading);
+    }
+    for (const cv::Rect& region : *regions) {
+        cv::bitwise_not(gray(region), inverted);
+        if (ZXing::Results found = readView(viewOf(inverted), reading); !found.empty())
+            return found;
+    }
+    return {};
+}
+
+// Dark-on-light codes first; the inverted picture is read when they are not enough.
+std::vector<Barcode> read(const CameraFrame& frame, Reading reading) {
     std::vector<Barcode> codes;
     if (frame.isEmpty())
         return codes;
     const cv::Mat gray = luminanceOf(frame);
-    collect(ZXing::ReadBarcodes(viewOf(gray), hintsFor(maxCodes)), codes);
-    if (static_cast<int>(codes.size()) >= maxCodes)
-        return codes;
-    cv::Mat inverted;
-    cv::bitwise_not(gray, inverted);
-    collect(ZXing::ReadBarcodes(viewOf(inverted), hintsFor(maxCodes - static_cast<int>(codes.size()))),
-            codes);
+    collect(readView(viewOf(gray), reading), codes);
+    if (codes.empty() || reading == Reading::EveryCode)
+        collect(readInverted(gray, reading), codes);
     return codes;
 }
 
@@ -80,13 +162,15 @@ BarcodeDecoder::~BarcodeDecoder() {
 }
 
 std::optional<Barcode> BarcodeDecoder::decode(const CameraFrame& frame) const {
-    auto codes = read(frame, 1);
+    auto codes = read(frame, Reading::FirstCode);
     if (codes.empty())
         return std::nullopt;
     return std::move(codes.front());
 }
 
-std::vector<Barcode> BarcodeDecoder::decodeAll(const CameraFrame& frame) const { return read(frame, kAllCodes); }
+std::vector<Barcode> BarcodeDecoder::decodeAll(const CameraFrame& frame) const {
+    return read(frame, Reading::EveryCode);
+}
 
 Operation<std::optional<Barcode>> BarcodeDecoder::decodeInBackground(CameraFrame frame) {
     auto job = std::make_shared<Job>();

@@ -34,9 +34,12 @@ public:
     BarcodeDecoder(const BarcodeDecoder&) = delete;
     BarcodeDecoder& operator=(const BarcodeDecoder&) = delete;
 
-    // On the calling thread: the first code found, or none.
+    // On the calling thread: the first code found, or none. In a frame larger than 640x480 without a
+    // dark-on-light code, light-on-dark ones are looked for only where strong edges are dense (bars and
+    // modules up to about 16 pixels wide), which keeps the retry to a small share of the first reading.
     std::optional<Barcode> decode(const CameraFrame& frame) const;
-    // On the calling thread: every code in the picture, the dark-on-light ones first.
+    // On the calling thread: every code in the picture, the dark-on-light ones first; the inverted
+    // picture is read whole.
     std::vector<Barcode> decodeAll(const CameraFrame& frame) const;
 
     // Decodes on the decoder's own thread, one frame after the other; the operation completes on the main

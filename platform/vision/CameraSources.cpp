@@ -4,14 +4,13 @@
 #include "platform/vision/PictureFrames.h"
 #include "platform/vision/StreamCameraSource.h"
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 namespace tromo::platform {
 
@@ -166,8 +165,9 @@ public:
         close();
         auto chosen = choose();
         if (!chosen.ok()) {
-            const CameraStatus status =
-                chosen.error().kind == Error::Kind::Refused ? CameraStatus::PermissionRefused : CameraStatus::NoCamera;
+            const CameraStatus status = chosen.error().kind == Error::Kind::Refused
+                                            ? CameraStatus::PermissionRefused
+                                            : CameraStatus::NoCamera;
             return {status, chosen.error().message};
         }
         camera_ = std::move(chosen).value();
@@ -228,7 +228,8 @@ private:
 };
 
 Result<std::unique_ptr<CameraSource>> streamOf(std::unique_ptr<FrameReader> reader, CameraOptions options) {
-    return std::unique_ptr<CameraSource>(std::make_unique<StreamCameraSource>(std::move(reader), std::move(options)));
+    return std::unique_ptr<CameraSource>(
+        std::make_unique<StreamCameraSource>(std::move(reader), std::move(options)));
 }
 
 std::optional<int> deviceIndex(const std::string& spec) {

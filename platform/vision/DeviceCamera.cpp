@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -14,7 +13,9 @@ namespace tromo::platform {
 
 namespace {
 
-std::string nodePath(int index) { return "/dev/video" + std::to_string(index); }
+std::string nodePath(int index) {
+    return "/dev/video" + std::to_string(index);
+}
 
 // Closes the descriptor when it goes.
 struct FileDescriptor {
@@ -65,7 +66,8 @@ Result<DeviceCamera> probeDeviceCamera(int index) {
     if (::ioctl(device.fd, VIDIOC_QUERYCAP, &caps) != 0)
         return Error::of(Error::Kind::NotFound, path + " is not a video device");
     // A driver that serves several nodes tells what this one does in device_caps.
-    const std::uint32_t nodeCaps = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
+    const std::uint32_t nodeCaps =
+        (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
     if (!(nodeCaps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE)))
         return Error::of(Error::Kind::NotFound, path + " captures no pictures");
 
@@ -76,10 +78,17 @@ Result<DeviceCamera> probeDeviceCamera(int index) {
     // sensor's rotation is given counter-clockwise.
     if (const auto orientation = readControl(device.fd, V4L2_CID_CAMERA_ORIENTATION)) {
         switch (*orientation) {
-        case V4L2_CAMERA_ORIENTATION_FRONT: camera.facing = CameraFacing::Front; break;
-        case V4L2_CAMERA_ORIENTATION_BACK: camera.facing = CameraFacing::Back; break;
-        case V4L2_CAMERA_ORIENTATION_EXTERNAL: camera.facing = CameraFacing::External; break;
-        default: break;
+        case V4L2_CAMERA_ORIENTATION_FRONT:
+            camera.facing = CameraFacing::Front;
+            break;
+        case V4L2_CAMERA_ORIENTATION_BACK:
+            camera.facing = CameraFacing::Back;
+            break;
+        case V4L2_CAMERA_ORIENTATION_EXTERNAL:
+            camera.facing = CameraFacing::External;
+            break;
+        default:
+            break;
         }
     }
     if (const auto rotation = readControl(device.fd, V4L2_CID_CAMERA_SENSOR_ROTATION))

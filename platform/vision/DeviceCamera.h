@@ -15,7 +15,7 @@ struct DeviceCamera {
     int index = 0; // the N of /dev/videoN
     std::string name;
     CameraFacing facing = CameraFacing::Unknown; // Unknown when the driver does not say
-    int rotationDegrees = 0; // clockwise turn that makes its pictures upright
+    int rotationDegrees = 0;                     // clockwise turn that makes its pictures upright
 };
 
 // The N of every /dev/videoN, in rising order. Many are not cameras (metadata and output nodes).

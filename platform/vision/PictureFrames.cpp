@@ -1,9 +1,8 @@
 #include "platform/vision/PictureFrames.h"
 
+#include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <filesystem>
 
 namespace tromo::platform {
 

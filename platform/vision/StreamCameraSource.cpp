@@ -28,9 +28,13 @@ StreamCameraSource::StreamCameraSource(std::unique_ptr<FrameReader> reader, Came
         options_.clock = steadySeconds;
 }
 
-StreamCameraSource::~StreamCameraSource() { stop(); }
+StreamCameraSource::~StreamCameraSource() {
+    stop();
+}
 
-bool StreamCameraSource::clocked() const { return options_.pacing == FramePacing::Clocked && rate_ > 0; }
+bool StreamCameraSource::clocked() const {
+    return options_.pacing == FramePacing::Clocked && rate_ > 0;
+}
 
 CameraStatus StreamCameraSource::start() {
     stop();
@@ -126,7 +130,8 @@ void StreamCameraSource::readInRealTime(std::stop_token stop) {
     long index = 0;
     while (!stop.stop_requested()) {
         if (rate_ > 0) {
-            // Frames whose time passed while the last one was read are skipped, so a slow reader stays on time.
+            // Frames whose time passed while the last one was read are skipped, so a slow reader stays on
+            // time.
             const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             index = std::max(index, dueIndex(elapsed, rate_));
             const auto due = start + std::chrono::duration_cast<Clock::duration>(

@@ -73,7 +73,7 @@ private:
     bool ended_ = false;
     // Real time: the newest frame not taken yet. Clocked: the frame read ahead for the next take.
     std::optional<CameraFrame> ready_;
-    long wanted_ = 0; // clocked: the frame the main thread waits for
+    long wanted_ = 0;      // clocked: the frame the main thread waits for
     std::jthread grabber_; // last: stopped and joined before the members it uses go
 };
 

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "platform/engine/Services.h"
 #include "platform/vision/CameraSource.h"
 #include "tests/support/TestApp.h"
+
+#include <gtest/gtest.h>
 
 using tromo::testing::TestApp;
 using namespace tromo::platform;

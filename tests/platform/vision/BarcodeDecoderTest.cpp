@@ -1,19 +1,22 @@
-#include <gtest/gtest.h>
+#include "platform/vision/BarcodeDecoder.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/vision/BarcodeDecoder.h"
 #include "platform/vision/PictureFrames.h"
-
-#include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include "tests/platform/vision/CameraShot.h"
 
 #include <chrono>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <thread>
 
 using namespace tromo::platform;
+using tromo::testing::shoot;
+using tromo::testing::Shot;
+using tromo::testing::tilePicture;
 
 namespace {
 
@@ -27,59 +30,6 @@ std::map<std::string, std::string> printedCodes() {
     for (const auto& entry : nlohmann::json::parse(file))
         codes[entry.at("SKU").get<std::string>()] = entry.at("Barcode").get<std::string>();
     return codes;
-}
-
-cv::Mat tilePicture(const std::string& sku) { return cv::imread(kContent + "/pictures/front/" + sku + ".png"); }
-
-// What a camera might see of a tile picture lying on a table: a 1280x720 picture with a shaded, grainy
-// background and the tile in perspective, then whatever the case adds.
-struct Shot {
-    const char* name;
-    double tilt = 0;      // how far the tile's top edge leans back, as a share of its width
-    double blur = 0;      // Gaussian sigma in pixels
-    double noise = 0;     // standard deviation of added noise
-    double angle = 0;     // degrees the whole picture is turned, counter-clockwise
-    int quarterTurns = 0; // clockwise quarter turns of the whole picture
-    bool inverted = false;
-};
-
-cv::Mat shoot(const cv::Mat& tile, const Shot& shot) {
-    cv::Mat picture(720, 1280, CV_8UC3);
-    for (int y = 0; y < picture.rows; ++y)
-        for (int x = 0; x < picture.cols; ++x)
-            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(90 + x / 32), static_cast<uchar>(110 + y / 24), 130);
-    cv::Mat grain(picture.size(), CV_8UC3);
-    cv::RNG rng(7);
-    rng.fill(grain, cv::RNG::NORMAL, 0, 6);
-    picture += grain;
-
-    const float w = static_cast<float>(tile.cols), h = static_cast<float>(tile.rows);
-    const std::vector<cv::Point2f> from{{0, 0}, {w, 0}, {w, h}, {0, h}};
-    const float scale = 2.0f, lean = static_cast<float>(shot.tilt) * w * scale;
-    const cv::Point2f origin(640 - w * scale / 2, 360 - h * scale / 2);
-    const std::vector<cv::Point2f> to{origin + cv::Point2f(lean, 0), origin + cv::Point2f(w * scale - lean, 0),
-                                      origin + cv::Point2f(w * scale, h * scale), origin + cv::Point2f(0, h * scale)};
-    cv::warpPerspective(tile, picture, cv::getPerspectiveTransform(from, to), picture.size(), cv::INTER_LINEAR,
-                        cv::BORDER_TRANSPARENT);
-    if (shot.angle != 0)
-        cv::warpAffine(picture, picture, cv::getRotationMatrix2D({640, 360}, shot.angle, 1), picture.size(),
-                       cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    static const cv::RotateFlags kTurns[] = {cv::ROTATE_90_CLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_COUNTERCLOCKWISE};
-    if (shot.quarterTurns > 0)
-        cv::rotate(picture, picture, kTurns[shot.quarterTurns - 1]);
-    if (shot.blur > 0)
-        cv::GaussianBlur(picture, picture, {0, 0}, shot.blur);
-    if (shot.noise > 0) {
-        cv::Mat noise(picture.size(), CV_16SC3);
-        rng.fill(noise, cv::RNG::NORMAL, 0, shot.noise);
-        cv::Mat noisy;
-        picture.convertTo(noisy, CV_16SC3);
-        noisy += noise;
-        noisy.convertTo(picture, CV_8UC3);
-    }
-    if (shot.inverted)
-        cv::bitwise_not(picture, picture);
-    return picture;
 }
 
 } // namespace
@@ -100,6 +50,19 @@ TEST(BarcodeDecoder, ReadsPicturesMadeByAnOutsideGenerator) {
         auto picture = readPictureFrame(kHere + "/zint/" + c.file);
         ASSERT_TRUE(picture.ok()) << c.file;
         EXPECT_EQ(decoder.decodeAll(picture.value()), std::vector<Barcode>{c.code}) << c.file;
+
+        // Printed light on dark, twice as large where it fits, in a slightly soft camera frame: the
+        // scanner's reading looks for it only where the frame is busy.
+        const cv::Mat symbol = cv::imread(kHere + "/zint/" + c.file);
+        cv::Mat frame(720, 1280, CV_8UC3, cv::Scalar(120, 140, 130));
+        const int scale = symbol.cols * 2 <= frame.cols ? 2 : 1;
+        cv::Mat larger;
+        cv::resize(symbol, larger, {}, scale, scale, cv::INTER_NEAREST);
+        larger.copyTo(frame(cv::Rect((frame.cols - larger.cols) / 2, (frame.rows - larger.rows) / 2,
+                                     larger.cols, larger.rows)));
+        cv::GaussianBlur(frame, frame, {0, 0}, 1.0);
+        cv::bitwise_not(frame, frame);
+        EXPECT_EQ(decoder.decode(frameFromBgr(frame)), c.code) << c.file << ", light on dark";
     }
 }
 
@@ -136,7 +99,8 @@ TEST(BarcodeDecoder, FindsNothingWhereNoCodeIsInView) {
     cv::rectangle(tile, cv::Rect(8, 240, tile.cols - 16, 72), cv::Scalar(255, 255, 255), cv::FILLED);
     const BarcodeDecoder decoder;
     EXPECT_EQ(decoder.decode(frameFromBgr(shoot(tile, {"covered", 0.1}))), std::nullopt);
-    EXPECT_TRUE(decoder.decodeAll(frameFromBgr(shoot(tile, {"covered and inverted", 0.1, 0, 0, 0, 0, true}))).empty());
+    EXPECT_TRUE(decoder.decodeAll(frameFromBgr(shoot(tile, {"covered and inverted", 0.1, 0, 0, 0, 0, true})))
+                    .empty());
     EXPECT_EQ(decoder.decode(CameraFrame{}), std::nullopt) << "an empty frame is no picture at all";
 }
 
@@ -161,7 +125,8 @@ TEST(BarcodeDecoder, DecodesInTheBackgroundAndDeliversOnTheMainThreadInALaterFra
     Engine engine;
     BarcodeDecoder decoder;
     const auto codes = printedCodes();
-    const CameraFrame withCode = frameFromBgr(shoot(tilePicture("Zion-Hart_2023-24_S1_LEGENDARY"), {"plain"}));
+    const CameraFrame withCode =
+        frameFromBgr(shoot(tilePicture("Zion-Hart_2023-24_S1_LEGENDARY"), {"plain"}));
     cv::Mat blank(720, 1280, CV_8UC3, cv::Scalar(200, 200, 200));
 
     const auto mainThread = std::this_thread::get_id();
@@ -186,7 +151,8 @@ TEST(BarcodeDecoder, ClosingWithDecodesPendingFailsThem) {
     Operation<std::optional<Barcode>> pending;
     {
         BarcodeDecoder decoder;
-        const CameraFrame picture = frameFromBgr(shoot(tilePicture("Zion-Hart_2023-24_S1_LEGENDARY"), {"plain"}));
+        const CameraFrame picture =
+            frameFromBgr(shoot(tilePicture("Zion-Hart_2023-24_S1_LEGENDARY"), {"plain"}));
         for (int i = 0; i < 4; ++i)
             pending = decoder.decodeInBackground(picture);
     }

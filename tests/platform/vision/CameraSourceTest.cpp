@@ -1,13 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "platform/vision/CameraSources.h"
-
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <thread>
 #include <unistd.h>
 
@@ -18,9 +16,9 @@ namespace {
 
 // A folder of its own for each test, removed afterwards.
 struct ScratchFolder {
-    fs::path path = fs::temp_directory_path() /
-                    ("tromo-camera-" + std::to_string(::getpid()) + "-" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path path =
+        fs::temp_directory_path() / ("tromo-camera-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     ScratchFolder() {
         fs::remove_all(path);
         fs::create_directories(path);
@@ -33,7 +31,9 @@ void writePicture(const fs::path& file, int level) {
 }
 
 // The gray level a test picture was written with.
-int levelOf(const CameraFrame& frame) { return (*frame.pixels)[0]; }
+int levelOf(const CameraFrame& frame) {
+    return (*frame.pixels)[0];
+}
 
 // A clock the test moves by hand.
 struct TestClock {

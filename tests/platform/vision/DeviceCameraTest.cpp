@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "platform/vision/DeviceCamera.h"
 
 #include "platform/vision/CameraSources.h"
-#include "platform/vision/DeviceCamera.h"
+
+#include <gtest/gtest.h>
 
 using namespace tromo::platform;
 
