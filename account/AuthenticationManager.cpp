@@ -1,7 +1,7 @@
 #include "account/AuthenticationManager.h"
 
 #include "app/BuildSettings.h"
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "app/MessagePopup.h"
 #include "app/SceneMgr.h"
 #include "app/WaitingPopup.h"
@@ -15,7 +15,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
-#include "roster_api/RosterManager.h"
+#include "platform/userpool/TokenClaims.h"
+
+#include <algorithm>
 
 namespace tromo {
 
@@ -31,8 +33,12 @@ constexpr const char* kSending = "Sending...";
 constexpr const char* kSigningOut = "Signing out...";
 constexpr const char* kTryAgain = "\nPlease try again.";
 constexpr const char* kDeletedEmail = "That email is deleted.\nPlease try another email or contact ";
-// What a stored session is taken to be worth until the service says otherwise.
-constexpr std::chrono::seconds kStoredSessionValidity = std::chrono::hours(24 * 30);
+// How long before its tokens run out a session is renewed, and how soon a renewal that found no
+// service tries again.
+constexpr std::chrono::seconds kRenewalMargin = std::chrono::minutes(5);
+constexpr std::chrono::seconds kRenewalRetry = std::chrono::seconds(30);
+// What a token that states no lifetime is taken to be worth: the user pool's usual hour.
+constexpr std::chrono::seconds kUsualTokenLifetime = std::chrono::hours(1);
 
 std::string readSecure(std::string_view key) {
     SecureStore* store = services().secureStore;
@@ -64,6 +70,14 @@ void logFailure(const std::string& flow, const UserPoolError& error) {
         Log::error(line);
 }
 
+// Whether the service has refused the session itself (its refresh token revoked or expired, the account
+// disabled or gone), as opposed to not answering, failing inside or sending something unreadable:
+// only a refusal is a reason to forget the stored session.
+bool refusesSession(const UserPoolError& error) {
+    return error.kind == UserPoolError::Kind::Service &&
+           (error.type == "NotAuthorizedException" || error.type == "UserNotFoundException");
+}
+
 // The user name that the roster API's "newuser" reply carries: the body without its double quotes. The
 // blanks and line breaks around it are no part of a name either.
 std::string userNameFromReply(std::string body) {
@@ -83,6 +97,10 @@ void AuthenticationManager::bind(TypeBuilder<AuthenticationManager>&) {}
 
 void AuthenticationManager::Awake() {
     claimManagerInstance(Instance, *this);
+    SceneMgr::isSignedIn = [] {
+        AuthenticationManager* auth = Instance.get();
+        return auth && auth->isAuthenticated();
+    };
 }
 
 void AuthenticationManager::Start() {
@@ -112,15 +130,21 @@ UserPoolClient& AuthenticationManager::userPool() {
 }
 
 void AuthenticationManager::setAuthStatus(AUTHENTICATION_STATUS status) {
+    writeStatus(status, StoredAccount::Clear);
+}
+
+void AuthenticationManager::writeStatus(AUTHENTICATION_STATUS status, StoredAccount stored) {
     WaitingPopup::close();
     if (status == AUTHENTICATION_STATUS::NONE) {
-        clearPlayerPrefs();
+        if (stored == StoredAccount::Clear)
+            clearPlayerPrefs();
         // NOTE: the session object goes with the stored tokens, so that no flow can use a signed-out
         // session; the preferred name stays, as before.
         user.reset();
     }
     previousAuthStatus = authStatus_;
     authStatus_ = status;
+    ++sessionGeneration_;
     onAuthStatusChanged.invoke(status);
 }
 
@@ -171,19 +195,61 @@ void AuthenticationManager::clearPlayerPrefs() {
                          PlayerPrefConstants::TROMO_ID, PlayerPrefConstants::USER_NAME})
             prefs->deleteKey(key);
     }
-    RosterManager::ClearRosterCache();
+    onStoredAccountCleared.invoke();
 }
 
-UserPoolSession AuthenticationManager::sessionOf(const UserPoolTokens& tokens,
-                                                 std::chrono::seconds validity) {
-    const auto now = std::chrono::system_clock::now();
-    return {tokens, now, now + validity};
+UserPoolSession AuthenticationManager::sessionOf(const UserPoolTokens& tokens) {
+    const auto now = userPool().now();
+    const auto lifetime = tokens.ExpiresIn > 0 ? std::chrono::seconds(tokens.ExpiresIn) : kUsualTokenLifetime;
+    auto expires = now + lifetime;
+    // The tokens know best when they run out; the sooner of the two is when the session does.
+    for (const std::string* token : {&tokens.IdToken, &tokens.AccessToken}) {
+        if (const auto expiry = tokenExpiry(*token))
+            expires = std::min(expires, *expiry);
+    }
+    return {tokens, now, expires};
+}
+
+void AuthenticationManager::keepUser(UserPoolUser signedIn) {
+    user = std::move(signedIn);
+    renewalFailing_ = false;
+    const UserPoolSession& session = *user->session;
+    // Renewed a little before the end; a short-lived session half-way through.
+    const auto margin =
+        std::min<std::chrono::system_clock::duration>(kRenewalMargin, (session.expires - session.issued) / 2);
+    renewAt_ = session.expires - margin;
+}
+
+std::string AuthenticationManager::userNameFor(const std::string& idToken) {
+    std::string name = UserName();
+    if (name.empty()) {
+        // NOTE: every roster request names the account, and the roster API checks that name against the
+        // token; a session without it would be signed in and yet refused everything.
+        name = tokenUserName(idToken);
+        if (!name.empty()) {
+            writePreference(PlayerPrefConstants::USER_NAME, name);
+            Log::info("USER_NAME restored from the identity token");
+        }
+    }
+    return name;
 }
 
 // ---- Flows ----
 
 void AuthenticationManager::RefreshSession() {
     StartRoutine(refreshRoutine());
+}
+
+void AuthenticationManager::refreshFailed(const UserPoolError& error) {
+    logFailure("session refresh", error);
+    if (refusesSession(error)) {
+        setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        return;
+    }
+    // A network blip, or a service that is down, says nothing about the session: it stays stored, and
+    // the next start tries it again. This run goes on signed out.
+    Log::warning("session refresh: the stored session is kept for the next try");
+    writeStatus(AUTHENTICATION_STATUS::NONE, StoredAccount::Keep);
 }
 
 Routine AuthenticationManager::refreshRoutine() {
@@ -193,29 +259,63 @@ Routine AuthenticationManager::refreshRoutine() {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
         co_return;
     }
-    UserPoolUser refreshing;
-    refreshing.session = sessionOf({IdToken(), AccessToken(), refreshToken, 0, {}}, kStoredSessionValidity);
-    const auto refreshed = userPool().RefreshTokens(refreshToken);
+    const auto refreshed = userPool().refreshTokens(refreshToken);
     co_await refreshed;
     const UserPoolResult<UserPoolTokens>& result = refreshed.value();
     if (!result.ok()) {
-        logFailure("session refresh", result.error());
-        setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        refreshFailed(result.error());
         co_return;
     }
     const UserPoolTokens tokens = result.value();
-    const auto attributes = GetAttributes(tokens.AccessToken);
+    const auto attributes = readAttributes(tokens.AccessToken);
     co_await attributes;
-    if (!attributes.succeeded()) {
-        Log::warning("session refresh failed: " + attributes.error());
-        setAuthStatus(AUTHENTICATION_STATUS::NONE);
+    if (!attributes.value().ok()) {
+        // The new tokens are good, and the service may have handed out a new refresh token with them.
+        if (!refusesSession(attributes.value().error()))
+            SavePlayerPrefs(tokens);
+        refreshFailed(attributes.value().error());
         co_return;
     }
     SavePlayerPrefs(tokens);
-    refreshing.session = sessionOf(tokens, kStoredSessionValidity);
-    user = std::move(refreshing);
+    keepUser({{}, userNameFor(tokens.IdToken), sessionOf(tokens)});
     Log::info("session refreshed");
     setAuthStatus(AUTHENTICATION_STATUS::AUTHENTICATED);
+}
+
+void AuthenticationManager::Update() {
+    if (renewing_ || !isAuthenticated() || !user || !user->session || userPool().now() < renewAt_)
+        return;
+    StartRoutine(renewRoutine());
+}
+
+Routine AuthenticationManager::renewRoutine() {
+    renewing_ = true;
+    const std::uint64_t session = sessionGeneration_;
+    const auto renewed = userPool().refreshTokens(user->session->tokens.RefreshToken);
+    co_await renewed;
+    renewing_ = false;
+    // Signed out, or signed in anew, in the meantime: these tokens belong to nobody now.
+    if (session != sessionGeneration_ || !isAuthenticated() || !user || !user->session)
+        co_return;
+    const UserPoolResult<UserPoolTokens>& result = renewed.value();
+    if (!result.ok()) {
+        if (refusesSession(result.error())) {
+            // Signed out everywhere, or the account disabled, from elsewhere: this session is over.
+            logFailure("session renewal", result.error());
+            SetAuthNone();
+            co_return;
+        }
+        if (!renewalFailing_)
+            logFailure("session renewal", result.error());
+        renewalFailing_ = true;
+        renewAt_ = userPool().now() + kRenewalRetry;
+        co_return;
+    }
+    SavePlayerPrefs(result.value());
+    UserPoolUser renewedUser = *user;
+    renewedUser.session = sessionOf(result.value());
+    keepUser(std::move(renewedUser));
+    Log::info("session renewed");
 }
 
 void AuthenticationManager::Login(std::string email, std::string password) {
@@ -235,7 +335,7 @@ Routine AuthenticationManager::loginRoutine(std::string email, std::string passw
     UserPoolUser signingIn{email, {}, {}};
     setAuthStatus(AUTHENTICATION_STATUS::LOG_IN);
     WaitingPopup::Create(kLoggingIn);
-    const auto signedIn = userPool().SignInWithSrp(email, password);
+    const auto signedIn = userPool().signInWithSrp(email, password);
     std::fill(password.begin(), password.end(), '\0');
     co_await signedIn;
     const UserPoolResult<SrpSignInResult>& result = signedIn.value();
@@ -253,9 +353,8 @@ Routine AuthenticationManager::loginRoutine(std::string email, std::string passw
     SavePlayerPrefs(signIn.tokens);
     writePreference(PlayerPrefConstants::USER_NAME, signIn.userName);
     signingIn.userName = signIn.userName;
-    signingIn.session = sessionOf(
-        signIn.tokens, std::chrono::seconds(signIn.tokens.ExpiresIn > 0 ? signIn.tokens.ExpiresIn : 3600));
-    user = std::move(signingIn);
+    signingIn.session = sessionOf(signIn.tokens);
+    keepUser(std::move(signingIn));
     Log::info("Logged in");
     setAuthStatus(AUTHENTICATION_STATUS::AUTHENTICATED);
 }
@@ -310,7 +409,7 @@ Routine AuthenticationManager::signupRoutine(std::string email, std::string pass
         writePreference(PlayerPrefConstants::USER_NAME, userName);
     }
     setAuthStatus(AUTHENTICATION_STATUS::SIGN_UP);
-    const auto signedUp = userPool().SignUp(userName, password, {{"email", email}});
+    const auto signedUp = userPool().signUp(userName, password, {{"email", email}});
     std::fill(password.begin(), password.end(), '\0');
     co_await signedUp;
     if (!signedUp.value().ok()) {
@@ -327,7 +426,7 @@ void AuthenticationManager::ConfirmSignUp(std::string ConfirmationCode) {
 
 Routine AuthenticationManager::confirmSignUpRoutine(std::string code) {
     WaitingPopup::Create(kConfirming);
-    const auto confirmed = userPool().ConfirmSignUp(UserName(), code);
+    const auto confirmed = userPool().confirmSignUp(UserName(), code);
     co_await confirmed;
     if (!confirmed.value().ok()) {
         logFailure("Sign-up confirmation", confirmed.value().error());
@@ -344,7 +443,7 @@ void AuthenticationManager::ResendConfirmationCode() {
 
 Routine AuthenticationManager::resendRoutine() {
     WaitingPopup::Create(kWaiting);
-    const auto resent = userPool().ResendConfirmationCode(UserName());
+    const auto resent = userPool().resendConfirmationCode(UserName());
     co_await resent;
     if (!resent.value().ok()) {
         logFailure("Resending the confirmation code", resent.value().error());
@@ -361,7 +460,7 @@ Routine AuthenticationManager::forgotPasswordRoutine(std::string email) {
     currentEmail = email;
     setAuthStatus(AUTHENTICATION_STATUS::FORGOT_PASSWORD);
     WaitingPopup::Create(kSending);
-    const auto sent = userPool().ForgotPassword(email);
+    const auto sent = userPool().forgotPassword(email);
     co_await sent;
     if (!sent.value().ok()) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
@@ -382,7 +481,7 @@ void AuthenticationManager::ConfirmPassword(std::string Username, std::string Pa
 Routine AuthenticationManager::confirmPasswordRoutine(std::string username, std::string password,
                                                       std::string code) {
     WaitingPopup::Create(kConfirming);
-    const auto confirmed = userPool().ConfirmForgotPassword(username, code, password);
+    const auto confirmed = userPool().confirmForgotPassword(username, code, password);
     std::fill(password.begin(), password.end(), '\0');
     co_await confirmed;
     if (!confirmed.value().ok()) {
@@ -404,7 +503,7 @@ Operation<Done> AuthenticationManager::UpdatePerferredUsername(std::string pName
 
 Routine AuthenticationManager::updatePreferredRoutine(std::string name, Promise<Done> promise) {
     const std::string access = user && user->session ? user->session->tokens.AccessToken : AccessToken();
-    const auto updated = userPool().UpdateUserAttributes(access, {{"preferred_username", name}});
+    const auto updated = userPool().updateUserAttributes(access, {{"preferred_username", name}});
     co_await updated;
     if (!updated.value().ok()) {
         promise.reject(updated.value().error().message);
@@ -432,7 +531,7 @@ Routine AuthenticationManager::signOutRoutine() {
         SetAuthNone();
         co_return;
     }
-    const auto signedOut = userPool().GlobalSignOut(access);
+    const auto signedOut = userPool().globalSignOut(access);
     co_await signedOut;
     if (!signedOut.value().ok()) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
@@ -452,17 +551,30 @@ void AuthenticationManager::SetAuthNone() {
 
 Operation<Done> AuthenticationManager::GetAttributes(std::string accessToken) {
     Promise<Done> promise;
+    readAttributes(std::move(accessToken))
+        .then([promise](const Operation<UserPoolResult<Done>>& read) mutable {
+            if (read.value().ok())
+                promise.resolve(Done{});
+            else
+                promise.reject(read.value().error().message);
+        });
+    return promise.operation();
+}
+
+Operation<UserPoolResult<Done>> AuthenticationManager::readAttributes(std::string accessToken) {
+    Promise<UserPoolResult<Done>> promise;
     StartRoutine(attributesRoutine(std::move(accessToken), promise));
     return promise.operation();
 }
 
-Routine AuthenticationManager::attributesRoutine(std::string accessToken, Promise<Done> promise) {
-    const auto fetched = userPool().GetUser(accessToken);
+Routine AuthenticationManager::attributesRoutine(std::string accessToken,
+                                                 Promise<UserPoolResult<Done>> promise) {
+    const auto fetched = userPool().getUser(accessToken);
     co_await fetched;
     const UserPoolResult<GetUserResult>& result = fetched.value();
     if (!result.ok()) {
         logFailure("Reading the account", result.error());
-        promise.reject(result.error().message);
+        promise.resolve(result.error());
         co_return;
     }
     for (const UserAttribute& attribute : result.value().UserAttributes) {
@@ -477,7 +589,7 @@ Routine AuthenticationManager::attributesRoutine(std::string accessToken, Promis
             writePreference(PlayerPrefConstants::USER_EMAIL, attribute.Value);
         }
     }
-    promise.resolve(Done{});
+    promise.resolve(UserPoolResult<Done>(Done{}));
 }
 
 } // namespace tromo

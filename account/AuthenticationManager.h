@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ class AuthenticationManager : public platform::Component {
     TROMO_COMPONENT(AuthenticationManager)
 public:
     OnAuthStatusChanged onAuthStatusChanged;
+    // Raised when the stored account values have been deleted (signed out or the account deleted), so
+    // that what is kept for the account elsewhere, such as its cached roster, goes with them.
+    platform::Event<> onStoredAccountCleared;
     // The status before the last write, so that listeners can tell where a NONE came from.
     AUTHENTICATION_STATUS previousAuthStatus = AUTHENTICATION_STATUS::NONE;
     // The user-pool client, made when the manager starts (or by the first flow, if that comes sooner).
@@ -82,6 +86,10 @@ public:
     // status; raises onAuthStatusChanged. Used inside the manager (and by tests).
     void setAuthStatus(AUTHENTICATION_STATUS status);
     bool isAuthenticated() const { return authStatus_ == AUTHENTICATION_STATUS::AUTHENTICATED; }
+    // Changes with every status write. A request remembers it when it is sent; a reply that comes back
+    // under another value belongs to a session that has ended or been replaced since (a sign-out, an
+    // account deletion, another user's sign-in) and must not reach the app.
+    std::uint64_t sessionGeneration() const { return sessionGeneration_; }
 
     // The stored account values, read on every call; empty when missing.
     static std::string IdToken();
@@ -115,9 +123,16 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    // Renews the session's identity and access tokens before they run out, so that a long run keeps
+    // working; quietly, with no status write, since the user stays signed in.
+    void Update() override;
 
 private:
+    // Whether a NONE also deletes the stored account values.
+    enum class StoredAccount { Clear, Keep };
+
     platform::UserPoolClient& userPool();
+    void writeStatus(AUTHENTICATION_STATUS status, StoredAccount stored);
 
     platform::Routine refreshRoutine();
     platform::Routine loginRoutine(std::string email, std::string password);
@@ -128,15 +143,30 @@ private:
     platform::Routine confirmPasswordRoutine(std::string username, std::string password, std::string code);
     platform::Routine updatePreferredRoutine(std::string name, platform::Promise<platform::Done> promise);
     platform::Routine signOutRoutine();
-    platform::Routine attributesRoutine(std::string accessToken, platform::Promise<platform::Done> promise);
+    platform::Routine renewRoutine();
+    // GetAttributes with the reason of a failure, which the session refresh needs.
+    platform::Operation<platform::UserPoolResult<platform::Done>> readAttributes(std::string accessToken);
+    platform::Routine attributesRoutine(std::string accessToken,
+                                        platform::Promise<platform::UserPoolResult<platform::Done>> promise);
 
     void loginFailed(const std::string& message, const std::string& logLine);
     void signupFailed(const platform::UserPoolError& error);
-    // A session of the tokens issued now and valid for the given time.
-    static platform::UserPoolSession sessionOf(const platform::UserPoolTokens& tokens,
-                                               std::chrono::seconds validity);
+    void refreshFailed(const platform::UserPoolError& error);
+    // A session of the tokens, issued now, that holds as long as its identity and access tokens do.
+    platform::UserPoolSession sessionOf(const platform::UserPoolTokens& tokens);
+    // Keeps the signed-in user and plans the renewal of its session.
+    void keepUser(platform::UserPoolUser signedIn);
+    // The stored "USER_NAME", or, when it has gone missing, the name the identity token was issued to,
+    // stored again.
+    static std::string userNameFor(const std::string& idToken);
 
     AUTHENTICATION_STATUS authStatus_ = AUTHENTICATION_STATUS::NONE;
+    std::uint64_t sessionGeneration_ = 0;
+    // When the session is next renewed; a renewal that failed for want of an answer tries again later.
+    std::chrono::system_clock::time_point renewAt_{};
+    bool renewing_ = false;
+    // Set while renewals fail to reach the service, so that the log says so once and not at every try.
+    bool renewalFailing_ = false;
 };
 
 } // namespace tromo

@@ -4,7 +4,6 @@
 #include "app/ConfirmPopup2.h"
 #include "app/SceneMgr.h"
 #include "app/Utils.h"
-#include "assets/AssetManager.h"
 #include "data/Definitions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -15,6 +14,7 @@ namespace tromo {
 using namespace platform;
 
 Ref<BackKeyController> BackKeyController::Instance;
+std::function<GameObject*()> BackKeyController::downloaderPopupObject;
 
 void BackKeyController::bind(TypeBuilder<BackKeyController>&) {}
 
@@ -51,9 +51,8 @@ void BackKeyController::act() {
         if (popup && popup->isRemoveOnBackKey) Engine::current().Destroy(&popup->gameObject());
         return;
     }
-    AssetManager* assets = AssetManager::instance.get();
-    AssetDownloaderProgressPopup* downloaderPopup = assets ? assets->DownloaderPopup() : nullptr;
-    if (!downloaderPopup || downloaderPopup->gameObject().activeInHierarchy()) return;
+    GameObject* downloaderPopup = downloaderPopupObject ? downloaderPopupObject() : nullptr;
+    if (!downloaderPopup || downloaderPopup->activeInHierarchy()) return;
     Scene* active = Engine::current().activeScene();
     const std::string activeName = active ? active->name() : std::string();
     if (activeName == SCREENS::HOME || activeName == SCREENS::LOGIN) {

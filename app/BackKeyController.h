@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/TypeRegistry.h"
@@ -14,6 +16,9 @@ public:
     platform::Event<> OnBackeyPressed;
 
     static platform::Ref<BackKeyController> Instance;
+    // The asset manager's download popup object, or none while it has none. The asset manager fills the
+    // slot when it wakes (the shell sits below it).
+    static std::function<platform::GameObject*()> downloaderPopupObject;
 
 protected:
     void Start() override;

@@ -1,7 +1,6 @@
 #include "app/BasePopup.h"
 
 #include "app/Utils.h"
-#include "assets/AssetManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
@@ -12,6 +11,7 @@ namespace tromo {
 using namespace platform;
 
 std::map<std::string, AssetHandle<PrefabAsset>> BasePopup::loadHandlers;
+Ref<Component> BasePopup::creationHost;
 
 namespace {
 
@@ -42,7 +42,7 @@ Routine createPopup(std::string key, std::function<void(GameObject&)> callback) 
 } // namespace
 
 RoutineHandle BasePopup::GeneralCreate(std::string key, std::function<void(GameObject&)> callback) {
-    AssetManager* host = AssetManager::instance.get();
+    Component* host = creationHost.get();
     if (!host) {
         Log::error("cannot create " + key + ": no asset manager to host the creation");
         return {};
@@ -51,7 +51,7 @@ RoutineHandle BasePopup::GeneralCreate(std::string key, std::function<void(GameO
 }
 
 void BasePopup::Start() {
-    if (Canvas* canvas = GetComponent<Canvas>()) canvas->sortingOrder = Utils::MaxSortingOrderCanvas() + 1;
+    Utils::bringCanvasToFront(gameObject());
 }
 
 void BasePopup::Close() { DestroyPopup(this); }

@@ -20,10 +20,13 @@ public:
 
     // Templates loaded so far, by key; each is loaded once per run and kept.
     static std::map<std::string, platform::AssetHandle<platform::PrefabAsset>> loadHandlers;
+    // The long-lived component that hosts popup creations: the asset manager, which fills the slot
+    // when it wakes (the shell sits below it).
+    static platform::Ref<platform::Component> creationHost;
 
     // Creates a popup from the template under `key` and hands the new object to the callback. The
-    // creation runs as a routine hosted by the asset manager, so it survives the scene that asked for
-    // it; stopping the returned routine before the template has arrived cancels the creation.
+    // creation runs as a routine hosted by `creationHost`, so it survives the scene that asked for it;
+    // stopping the returned routine before the template has arrived cancels the creation.
     static platform::RoutineHandle GeneralCreate(std::string key, std::function<void(platform::GameObject&)> callback);
 
     virtual void Close();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/Endpoints.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 
 namespace tromo {
@@ -17,14 +18,12 @@ BuildSettings& installed() {
 } // namespace
 
 std::optional<BuildSettings> BuildSettings::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
+    const auto text = platform::readFile(file);
+    if (!text) {
         platform::Log::error("cannot read the settings file " + file.string());
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto data = nlohmann::json::parse(text.str(), nullptr, false);
+    const auto data = nlohmann::json::parse(*text, nullptr, false);
     if (!data.is_object()) {
         platform::Log::error("the settings file " + file.string() + " is not a JSON object");
         return std::nullopt;

@@ -12,7 +12,7 @@ Ref<ConfirmPopup2> ConfirmPopup2::instance;
 
 void ConfirmPopup2::bind(TypeBuilder<ConfirmPopup2>& b) {
     bindBase(b);
-    b.FIELD(titleTMP).FIELD(messageTMP).FIELD(warningTMP).METHOD(OnYesClicked).METHOD(OnNoClicked);
+    b.TROMO_FIELD(titleTMP).TROMO_FIELD(messageTMP).TROMO_FIELD(warningTMP).TROMO_METHOD(onYesClicked).TROMO_METHOD(onNoClicked);
 }
 
 namespace {
@@ -43,12 +43,12 @@ void ConfirmPopup2::Create(std::string title, std::string message, std::string w
     });
 }
 
-void ConfirmPopup2::OnYesClicked() {
+void ConfirmPopup2::onYesClicked() {
     if (auto action = yesAction) action();
     Close();
 }
 
-void ConfirmPopup2::OnNoClicked() {
+void ConfirmPopup2::onNoClicked() {
     if (auto action = noAction) action();
     Close();
 }

@@ -28,8 +28,8 @@ public:
     static void Create(std::string title, std::string message, std::string warn, std::function<void()> yesAction,
                        std::function<void()> noAction);
 
-    void OnYesClicked();
-    void OnNoClicked();
+    void onYesClicked();
+    void onNoClicked();
 };
 
 } // namespace tromo

@@ -1,10 +1,10 @@
 #include "app/IntroManager.h"
 
 #include "app/SceneMgr.h"
-#include "audio/AudioManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Services.h"
 #include "platform/render/VideoPlayer.h"
@@ -17,8 +17,10 @@ namespace tromo {
 
 using namespace platform;
 
+Event<> IntroManager::OnIntroEnded;
+
 void IntroManager::bind(TypeBuilder<IntroManager>& b) {
-    b.FIELD(videoPlayer).FIELD(videoSlider).FIELD(skipButton).FIELD(videoCanvas).FIELD(introVideoAssetRef).METHOD(end);
+    b.TROMO_FIELD(videoPlayer).TROMO_FIELD(videoSlider).TROMO_FIELD(skipButton).TROMO_FIELD(videoCanvas).TROMO_FIELD(introVideoAssetRef).TROMO_METHOD(end);
 }
 
 namespace {
@@ -41,6 +43,8 @@ Routine IntroManager::loadVideo() {
     ContentCatalogue* content = services().content;
     if (!content || !introVideoAssetRef.isSet()) {
         Log::error("intro: no video to play");
+        // As when the clip cannot be loaded: with no skip button on a first launch, only ending leaves.
+        end();
         co_return;
     }
     clipLoad_ = content->load<VideoClip>(introVideoAssetRef.key);
@@ -93,7 +97,7 @@ void IntroManager::end() {
     if (isEnd) return;
     isEnd = true;
     if (VideoPlayer* player = videoPlayer.get()) player->Pause();
-    if (AudioManager* audio = AudioManager::Instance.get()) audio->startInit();
+    OnIntroEnded.invoke();
     if (SceneMgr* scenes = SceneMgr::instance.get()) scenes->Pop();
     markIntroSeen();
 }

@@ -5,6 +5,7 @@
 #include "platform/content/ContentCatalogue.h"
 #include "platform/engine/AssetReference.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/VideoClip.h"
@@ -30,6 +31,9 @@ public:
     bool isEnd = false;
 
     void end();
+
+    // Raised when an intro ends; the music starts then.
+    static platform::Event<> OnIntroEnded;
 
 protected:
     void Start() override;

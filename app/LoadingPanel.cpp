@@ -7,14 +7,15 @@
 #include "platform/engine/Services.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-#include "versus/GamePlayManager.h"
 
 namespace tromo {
 
 using namespace platform;
 
+std::function<bool()> LoadingPanel::isARTutorialAvailable;
+
 void LoadingPanel::bind(TypeBuilder<LoadingPanel>& b) {
-    b.FIELD(slider).FIELD(desc).FIELD(cover).FIELD(LoadingVideoRef).METHOD(back);
+    b.TROMO_FIELD(slider).TROMO_FIELD(desc).TROMO_FIELD(cover).TROMO_FIELD(LoadingVideoRef).TROMO_METHOD(back);
 }
 
 void LoadingPanel::Start() {
@@ -51,8 +52,7 @@ void LoadingPanel::Update() {
 }
 
 void LoadingPanel::back() {
-    GamePlayManager* gamePlay = GamePlayManager::instance.get();
-    if (gamePlay && gamePlay->IsARTutorialAvailable()) return;
+    if (isARTutorialAvailable && isARTutorialAvailable()) return;
     if (SceneMgr* mgr = SceneMgr::instance.get()) mgr->home();
 }
 

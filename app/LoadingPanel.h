@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/content/ContentCatalogue.h"
 #include "platform/engine/AssetReference.h"
 #include "platform/engine/Component.h"
@@ -29,6 +31,10 @@ public:
     // Moves the bar towards `value` (at most 1) over `duration` seconds, unless it already heads further.
     void SetSliderValue(float value, float duration);
     void back();
+
+    // Whether the AR tutorial is running, during which the back button stays put. The game-play choices
+    // fill the slot when they wake (the shell sits below them).
+    static std::function<bool()> isARTutorialAvailable;
 
 protected:
     void Start() override;

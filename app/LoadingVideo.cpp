@@ -8,7 +8,7 @@ namespace tromo {
 
 using namespace platform;
 
-void LoadingVideo::bind(TypeBuilder<LoadingVideo>& b) { b.FIELD(videoPlayer).FIELD(videoRender); }
+void LoadingVideo::bind(TypeBuilder<LoadingVideo>& b) { b.TROMO_FIELD(videoPlayer).TROMO_FIELD(videoRender); }
 
 void LoadingVideo::Start() { StartRoutine(startWhenClipArrives()); }
 

@@ -12,7 +12,7 @@ Ref<MessagePopup> MessagePopup::instanceObject;
 
 void MessagePopup::bind(TypeBuilder<MessagePopup>& b) {
     bindBase(b);
-    b.FIELD(titleText).FIELD(messageText);
+    b.TROMO_FIELD(titleText).TROMO_FIELD(messageText);
 }
 
 namespace {

@@ -11,7 +11,7 @@ namespace tromo {
 
 using namespace platform;
 
-void Navigator::bind(TypeBuilder<Navigator>& b) { b.FIELD(buttons).METHOD(OpenShop).METHOD(OpenStadiumPage); }
+void Navigator::bind(TypeBuilder<Navigator>& b) { b.TROMO_FIELD(buttons).TROMO_METHOD(OpenShop).TROMO_METHOD(OpenStadiumPage); }
 
 void Navigator::Start() {
     buttonSubscriptions_.clear();

@@ -10,7 +10,7 @@ namespace tromo {
 using namespace platform;
 
 void NavigatorButton::bind(TypeBuilder<NavigatorButton>& b) {
-    b.FIELD(toggle).FIELD(Type).FIELD(activeColor).FIELD(normalColor).METHOD(onValueChanged);
+    b.TROMO_FIELD(toggle).TROMO_FIELD(Type).TROMO_FIELD(activeColor).TROMO_FIELD(normalColor).TROMO_METHOD(onValueChanged);
 }
 
 void NavigatorButton::SetActivated(bool callback) {

@@ -1,21 +1,20 @@
 #include "app/SceneMgr.h"
 
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include <algorithm>
 
-#include "account/AuthenticationManager.h"
 #include "data/Definitions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
-#include "versus/GamePlayManager.h"
 
 namespace tromo {
 
 using namespace platform;
 
 Ref<SceneMgr> SceneMgr::instance;
+std::function<bool()> SceneMgr::isSignedIn;
 
 void SceneMgr::bind(TypeBuilder<SceneMgr>&) {}
 
@@ -46,6 +45,8 @@ void SceneMgr::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
         AdditiveScenes.push_back(name);
         return;
     }
+    // A single load replaces every open scene, so none is left on top for Pop or the back key to close.
+    AdditiveScenes.clear();
     if (name == SCREENS::HOME || name == SCREENS::LOGIN) {
         history.clear();
         history.push_back(name);
@@ -82,18 +83,17 @@ void SceneMgr::Pop() {
 
 void SceneMgr::home() {
     clearHistory();
-    AuthenticationManager* auth = AuthenticationManager::Instance.get();
-    const bool signedIn = auth && auth->isAuthenticated();
+    const bool signedIn = isSignedIn && isSignedIn();
     loadScene(std::string(signedIn ? SCREENS::HOME : SCREENS::LOGIN), LoadSceneMode::Single);
 }
 
 void SceneMgr::PushARViewer(std::optional<Tile> tile) {
-    if (GamePlayManager* gamePlay = GamePlayManager::instance.get()) gamePlay->SingleARTargetTile = std::move(tile);
+    OnPushARViewer.invoke(tile);
     loadScene(std::string(SCREENS::AR_VIEW), LoadSceneMode::Single);
 }
 
 void SceneMgr::PushTromoAnywhere(std::optional<Tile> tile) {
-    if (GamePlayManager* gamePlay = GamePlayManager::instance.get()) gamePlay->AR_Room_Tile = std::move(tile);
+    OnPushTromoAnywhere.invoke(tile);
     loadScene(std::string(SCREENS::TROMO_ANYWHERE), LoadSceneMode::Single);
 }
 

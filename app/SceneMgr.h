@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +24,14 @@ public:
     platform::AssetHandle<platform::SceneInstance> loadHandle;
     platform::AssetHandle<platform::SceneInstance> lastLoadedScenehandle;
     platform::Event<const std::string&> OnPopScreen;
+    // Raised before the AR view or the AR room opens, with the tile it opens with (none: the user picks).
+    platform::Event<const std::optional<Tile>&> OnPushARViewer;
+    platform::Event<const std::optional<Tile>&> OnPushTromoAnywhere;
 
     static platform::Ref<SceneMgr> instance;
+    // Whether a user is signed in, which decides where home is. The account fills it when it wakes:
+    // the shell sits below the account and cannot ask it.
+    static std::function<bool()> isSignedIn;
 
     void Push(const std::string& sceneName, platform::LoadSceneMode mode);
     void Pop();

@@ -8,7 +8,7 @@ namespace tromo {
 
 using namespace platform;
 
-void ToastMsg::bind(TypeBuilder<ToastMsg>& b) { b.FIELD(canvasGroup).FIELD(messageText); }
+void ToastMsg::bind(TypeBuilder<ToastMsg>& b) { b.TROMO_FIELD(canvasGroup).TROMO_FIELD(messageText); }
 
 namespace {
 constexpr float kFadeSeconds = 0.3f;

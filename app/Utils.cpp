@@ -41,6 +41,8 @@ void TweenRotateToTarget(Transform& object, const Transform& target, float durat
 
 int getRandomRange(int min, int max, int previous) {
     if (max <= min) return max;
+    // Nothing else to draw: searching for a value other than `previous` would never end.
+    if (static_cast<long long>(max) - min == 1) return min;
     int value = previous;
     while (value == previous) value = RandomHelper::Range(min, max);
     return value;
@@ -83,7 +85,11 @@ std::string JoinString(std::string_view separator, const std::vector<std::string
     return joined;
 }
 
-int MaxSortingOrderCanvas() { return Canvas::MaxSortingOrder(); }
+int MaxSortingOrderCanvas() { return Canvas::maxSortingOrder(); }
+
+void bringCanvasToFront(GameObject& object) {
+    if (Canvas* canvas = object.GetComponent<Canvas>()) canvas->sortingOrder = MaxSortingOrderCanvas() + 1;
+}
 
 bool hasPopup() { return Engine::current().FindObjectOfType<BasePopup>() != nullptr; }
 

@@ -26,7 +26,8 @@ void setButtonInteractable(platform::Button* button, bool interactable, float ac
 platform::Vector3 getLookAngle(const platform::Transform& object, platform::Vector3 point);
 void TweenRotateToTarget(platform::Transform& object, const platform::Transform& target, float duration);
 
-// A value in [min, max) different from `previous`; `max` when the range is empty.
+// A value in [min, max) different from `previous`; `max` when the range is empty, and `min` when it is
+// the only value the range holds, whatever `previous` was.
 int getRandomRange(int min, int max, int previous);
 
 void UpdateCanvasScaler(platform::CanvasScaler* scaler);
@@ -43,6 +44,8 @@ std::string JoinString(std::string_view separator, const std::vector<std::string
 
 // The largest sorting order among all canvases, active or not.
 int MaxSortingOrderCanvas();
+// Puts the object's canvas, if it has one, in front of every other canvas.
+void bringCanvasToFront(platform::GameObject& object);
 bool hasPopup();
 bool IsOffline();
 

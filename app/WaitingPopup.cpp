@@ -16,7 +16,7 @@ RoutineHandle WaitingPopup::pendingCreation;
 
 void WaitingPopup::bind(TypeBuilder<WaitingPopup>& b) {
     bindBase(b);
-    b.FIELD(uiText).FIELD(timeOut);
+    b.TROMO_FIELD(uiText).TROMO_FIELD(timeOut);
 }
 
 void WaitingPopup::Create(std::string text) {

@@ -42,16 +42,16 @@ long roundHalfEven(double value) {
 } // namespace
 
 void AssetDownloaderProgressPopup::bind(TypeBuilder<AssetDownloaderProgressPopup>& b) {
-    b.FIELD(titleText)
-        .FIELD(messageText)
-        .FIELD(percentageText)
-        .FIELD(downloadedText)
-        .FIELD(confirmButtonObject)
-        .FIELD(cancelButtonObject)
-        .FIELD(progressSlider)
-        .FIELD(isNewTile)
-        .METHOD(onConfirm)
-        .METHOD(onCancel);
+    b.TROMO_FIELD(titleText)
+        .TROMO_FIELD(messageText)
+        .TROMO_FIELD(percentageText)
+        .TROMO_FIELD(downloadedText)
+        .TROMO_FIELD(confirmButtonObject)
+        .TROMO_FIELD(cancelButtonObject)
+        .TROMO_FIELD(progressSlider)
+        .TROMO_FIELD(isNewTile)
+        .TROMO_METHOD(onConfirm)
+        .TROMO_METHOD(onCancel);
 }
 
 std::string AssetDownloaderProgressPopup::megabytes(std::uint64_t bytes) {
@@ -123,7 +123,7 @@ void AssetDownloaderProgressPopup::onCancel() {
 
 void AssetDownloaderProgressPopup::OnEnable() {
     // In front of every other canvas, each time it comes up.
-    if (Canvas* canvas = GetComponent<Canvas>()) canvas->sortingOrder = Utils::MaxSortingOrderCanvas() + 1;
+    Utils::bringCanvasToFront(gameObject());
 }
 
 void AssetDownloaderProgressPopup::setState(DOWNLOADER_STATE state) {

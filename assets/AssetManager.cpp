@@ -3,8 +3,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ManagerInstance.h"
+#include "platform/engine/Files.h"
+#include "platform/engine/ManagerInstance.h"
+#include "app/BackKeyController.h"
+#include "app/BasePopup.h"
 #include "app/Utils.h"
+#include "data/ConfigManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -38,17 +42,17 @@ struct Answer {
 } // namespace
 
 void AssetManager::bind(TypeBuilder<AssetManager>& b) {
-    b.FIELD(PlayerConfigsRef)
-        .FIELD(PlayerListRef)
-        .FIELD(TeamListRef)
-        .FIELD(DemoRostersRef)
-        .FIELD(DuoRef)
-        .FIELD(TrioRef)
-        .FIELD(MasterTilesRef)
-        .FIELD(SlugSKURef)
-        .FIELD(TipOfTheDayRef)
-        .FIELD(legendaryVFXPrefab)
-        .FIELD(downloaderPopup);
+    b.TROMO_FIELD(PlayerConfigsRef)
+        .TROMO_FIELD(PlayerListRef)
+        .TROMO_FIELD(TeamListRef)
+        .TROMO_FIELD(DemoRostersRef)
+        .TROMO_FIELD(DuoRef)
+        .TROMO_FIELD(TrioRef)
+        .TROMO_FIELD(MasterTilesRef)
+        .TROMO_FIELD(SlugSKURef)
+        .TROMO_FIELD(TipOfTheDayRef)
+        .TROMO_FIELD(legendaryVFXPrefab)
+        .TROMO_FIELD(downloaderPopup);
 }
 
 void AssetManager::install(AssetSettings settings) {
@@ -61,6 +65,21 @@ const AssetSettings& AssetManager::settings() {
 
 void AssetManager::Awake() {
     claimManagerInstance(instance, *this);
+    BasePopup::creationHost = this;
+    BackKeyController::downloaderPopupObject = [] {
+        AssetManager* assets = instance.get();
+        AssetDownloaderProgressPopup* popup = assets ? assets->DownloaderPopup() : nullptr;
+        return popup ? &popup->gameObject() : nullptr;
+    };
+    // The configuration documents are read through this manager's references; the configuration
+    // loader sits below content delivery, so it is handed a way to reach whichever manager is current.
+    ConfigManager::documentRefs = [] {
+        const AssetManager* assets = instance.get();
+        if (!assets) return ConfigManager::DocumentRefs{};
+        return ConfigManager::DocumentRefs{assets->PlayerConfigsRef, assets->PlayerListRef,
+                                           assets->TeamListRef,      assets->DemoRostersRef,
+                                           assets->DuoRef,           assets->TrioRef};
+    };
     if (!downloaderPopup) makeDownloaderPopup();
 }
 
@@ -288,12 +307,9 @@ Routine AssetManager::extractTrackerDatasets(Action finishCallback) {
         std::error_code ec;
         if (std::filesystem::exists(destination, ec)) continue;
         std::filesystem::create_directories(destinationFolder, ec);
-        std::ifstream in(packagedFolder / name, std::ios::binary);
-        std::stringstream bytes;
-        if (in) bytes << in.rdbuf();
-        const std::string data = bytes.str();
+        const auto data = readFile(packagedFolder / name);
         // A present file is never copied again, so an empty or partial one would stay for good.
-        if (!in || data.empty()) {
+        if (!data || data->empty()) {
             Log::error(std::string("tracker datasets: cannot read the packaged ") + name +
                        "; it is not copied");
             continue;
@@ -303,7 +319,7 @@ Routine AssetManager::extractTrackerDatasets(Action finishCallback) {
         bool written = false;
         {
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(data.data(), static_cast<std::streamsize>(data.size()));
+            out.write(data->data(), static_cast<std::streamsize>(data->size()));
             written = static_cast<bool>(out.flush());
         }
         if (written) std::filesystem::rename(temporary, destination, ec);

@@ -1,6 +1,7 @@
 #include "audio/AudioManager.h"
 
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
+#include "app/IntroManager.h"
 #include "audio/AudioManagerSFXPool.h"
 #include "data/Definitions.h"
 #include "data/PlayerPrefConstants.h"
@@ -20,7 +21,7 @@ using namespace platform;
 Ref<AudioManager> AudioManager::Instance;
 
 void AudioManager::bind(TypeBuilder<AudioManager>& b) {
-    b.FIELD(musicAudioSource).FIELD(SFX_Pool).FIELD(musicClipRefs).FIELD(sfxClipRefs);
+    b.TROMO_FIELD(musicAudioSource).TROMO_FIELD(SFX_Pool).TROMO_FIELD(musicClipRefs).TROMO_FIELD(sfxClipRefs);
 }
 
 void AudioManager::Awake() {
@@ -33,6 +34,7 @@ void AudioManager::Awake() {
             resume();
     });
     sceneUnloaded_ = engine.sceneUnloaded.subscribe([this](const std::string&) { resume(); });
+    introEnded_ = IntroManager::OnIntroEnded.subscribe([this] { startInit(); });
     loadClips(musicClipRefs, musicClips);
     loadClips(sfxClipRefs, sfxClips);
 }

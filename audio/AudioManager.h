@@ -76,7 +76,7 @@ private:
 
     std::vector<platform::AssetHandle<platform::AudioClip>> loads_;
     int pendingLoads_ = 0;
-    platform::Subscription sceneLoaded_, sceneUnloaded_;
+    platform::Subscription sceneLoaded_, sceneUnloaded_, introEnded_;
 };
 
 } // namespace tromo

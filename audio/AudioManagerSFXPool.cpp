@@ -14,7 +14,7 @@ namespace tromo {
 using namespace platform;
 
 void AudioManagerSFXPool::bind(TypeBuilder<AudioManagerSFXPool>& b) {
-    b.FIELD(sfxObjectPrefab).FIELD(initializedPoolAmount);
+    b.TROMO_FIELD(sfxObjectPrefab).TROMO_FIELD(initializedPoolAmount);
 }
 
 GameObject* AudioManagerSFXPool::createObject() {

@@ -1,7 +1,7 @@
 // The desktop front end's costs: drawing one frame of the Home scene offscreen at 1080 x 1920, and one
 // pointer press and release raycast through a screen of 2,000 UI objects.
 
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "app/BuildSettings.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -42,7 +42,8 @@ void BM_RenderHomeFrameOffscreen(benchmark::State& state) {
     }
     AppOptions options;
     options.contentDir = TROMO_CONTENT_DIR;
-    AppHost host(options, [] { return std::make_unique<DesktopDevice>(true); });
+    options.randomSeed = 1; // the same frame in every run
+    AppHost host(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
     UiRenderer renderer(window.renderer());
     host.content().initialize();
     for (int i = 0; i < 2; ++i)

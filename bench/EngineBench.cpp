@@ -19,7 +19,7 @@ public:
     Ref<GameObject> target;
 };
 
-void Label::bind(TypeBuilder<Label>& b) { b.FIELD(text).FIELD(color).FIELD(target); }
+void Label::bind(TypeBuilder<Label>& b) { b.TROMO_FIELD(text).TROMO_FIELD(color).TROMO_FIELD(target); }
 
 // A root with ten groups of nine leaves: 100 objects, each leaf with a component whose reference points
 // back at its group.

@@ -79,7 +79,7 @@ void BM_SrpSignInOnLoopback(benchmark::State& state) {
     std::chrono::nanoseconds total{0};
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        const auto signIn = client.SignInWithSrp("bench@tesselon.example", kPassword);
+        const auto signIn = client.signInWithSrp("bench@tesselon.example", kPassword);
         total += std::chrono::steady_clock::now() - started;
         if (!signIn.succeeded() || !signIn.value().ok()) {
             state.SkipWithError("the sign-in failed");

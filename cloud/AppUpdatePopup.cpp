@@ -17,7 +17,7 @@ Ref<AppUpdatePopup> AppUpdatePopup::instanceObject;
 
 void AppUpdatePopup::bind(TypeBuilder<AppUpdatePopup>& b) {
     bindBase(b);
-    b.FIELD(messageText).FIELD(skipBtnObject).METHOD(onSkipClicked).METHOD(onUpdateClicked);
+    b.TROMO_FIELD(messageText).TROMO_FIELD(skipBtnObject).TROMO_METHOD(onSkipClicked).TROMO_METHOD(onUpdateClicked);
 }
 
 void AppUpdatePopup::Create(VersionInfo version) {

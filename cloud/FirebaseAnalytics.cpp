@@ -1,6 +1,6 @@
 #include "cloud/FirebaseAnalytics.h"
 
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "app/Utils.h"
 #include "cloud/AppUpdatePopup.h"
 #include "data/PreferenceAccessors.h"
@@ -45,8 +45,8 @@ void FirebaseAnalytics::Init(std::function<void()> finish) {
     // The worker thread only writes the shared state; the main thread reads it at the end of each frame
     // and does everything else itself, the log included (log sinks are not made for other threads).
     auto state = std::make_shared<CheckState>();
-    auto app = CloudApp::DefaultInstance();
-    checkThread_ = CloudApp::CheckDependenciesAsync([state](DependencyStatus status) {
+    auto app = CloudApp::defaultInstance();
+    checkThread_ = CloudApp::checkDependenciesAsync([state](DependencyStatus status) {
         {
             std::lock_guard lock(state->mutex);
             state->status = status;
@@ -83,7 +83,7 @@ Routine FirebaseAnalytics::waitForCheck(std::shared_ptr<CheckState> state, std::
 void FirebaseAnalytics::loadVersions() {
     if (Utils::IsOffline())
         return;
-    CloudDatabase* database = CloudDatabase::DefaultInstance();
+    CloudDatabase* database = CloudDatabase::defaultInstance();
     if (!database) {
         Log::warning("versions: no cloud database");
         return;

@@ -1,7 +1,7 @@
 #include "cloud/OneSignalManager.h"
 
 #include "app/BuildSettings.h"
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "app/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"

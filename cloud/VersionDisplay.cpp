@@ -11,7 +11,7 @@ namespace tromo {
 using namespace platform;
 
 void VersionDisplay::bind(TypeBuilder<VersionDisplay>& b) {
-    b.FIELD(versionText);
+    b.TROMO_FIELD(versionText);
 }
 
 void VersionDisplay::Start() {

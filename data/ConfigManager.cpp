@@ -35,11 +35,20 @@ void sortTexts(std::vector<std::string>& texts) {
     std::stable_sort(texts.begin(), texts.end(), std::cref(nameOrder()));
 }
 
-// Loads the document under the key and hands its text to `store`, unless the flag says it is loaded.
-template <class Store> Routine loadDocument(bool* flag, std::string key, Store store) {
+using DocumentRef = AssetReference ConfigManager::DocumentRefs::*;
+
+// Loads the document that the asset manager's reference names and hands its key and text to `store`,
+// unless the flag says it is loaded.
+template <class Store> Routine loadDocument(bool* flag, DocumentRef ref, const char* refName, Store store) {
     if (*flag)
         co_return;
     *flag = true;
+    const auto& source = ConfigManager::documentRefs;
+    const std::string key = source ? (source().*ref).key : std::string();
+    if (key.empty()) {
+        Log::error(std::string("config: no content reference ") + refName + " to load from");
+        co_return;
+    }
     ContentCatalogue* content = services().content;
     if (!content) {
         Log::error("config: no content catalogue to load " + key + " from");
@@ -52,7 +61,7 @@ template <class Store> Routine loadDocument(bool* flag, std::string key, Store s
         co_return;
     }
     keptDocuments().push_back(handle);
-    store(handle.result()->text);
+    store(key, handle.result()->text);
 }
 
 // The document's text as a T, or none (logged). Problems below the top level are logged as warnings and
@@ -78,10 +87,10 @@ void ConfigManager::LoadLocalConfigAsync(std::function<void()> callback) {
             callback();
         return;
     }
-    engine->routines().start(LoadLocalConfigRoutine(std::move(callback)), nullptr);
+    engine->routines().start(loadLocalConfigRoutine(std::move(callback)), nullptr);
 }
 
-Routine ConfigManager::LoadLocalConfigRoutine(std::function<void()> callback) {
+Routine ConfigManager::loadLocalConfigRoutine(std::function<void()> callback) {
     co_await LoadLPlayerConfigAsync();
     co_await loadPlayerListAsync();
     co_await loadTeamListAsync();
@@ -94,65 +103,69 @@ Routine ConfigManager::LoadLocalConfigRoutine(std::function<void()> callback) {
 }
 
 Routine ConfigManager::LoadLPlayerConfigAsync() {
-    const std::string key = PlayerConfigsRef.key;
-    return loadDocument(&isPlayerConfigLoaded, key, [key](const std::string& text) {
-        auto configs =
-            mapDocument<std::vector<PlayerConfig>>(key, text, "a JSON array of player configurations");
-        if (!configs)
-            return;
-        std::stable_sort(configs->begin(), configs->end(), [](const PlayerConfig& a, const PlayerConfig& b) {
-            return nameOrder().compare(a.NAME, b.NAME) < 0;
-        });
-        playerConfigs = std::move(configs);
-    });
+    return loadDocument(&isPlayerConfigLoaded, &DocumentRefs::PlayerConfigsRef, "PlayerConfigsRef",
+                        [](const std::string& key, const std::string& text) {
+                            auto configs = mapDocument<std::vector<PlayerConfig>>(
+                                key, text, "a JSON array of player configurations");
+                            if (!configs)
+                                return;
+                            std::stable_sort(configs->begin(), configs->end(),
+                                             [](const PlayerConfig& a, const PlayerConfig& b) {
+                                                 return nameOrder().compare(a.NAME, b.NAME) < 0;
+                                             });
+                            playerConfigs = std::move(configs);
+                        });
 }
 
 Routine ConfigManager::loadPlayerListAsync() {
-    const std::string key = PlayerListRef.key;
-    return loadDocument(&isPlayerListLoaded, key, [key](const std::string& text) {
-        auto list = mapDocument<std::map<std::string, std::vector<std::string>>>(
-            key, text, "a JSON object of level names and player names");
-        if (list)
-            playerList = std::move(*list);
-    });
+    return loadDocument(&isPlayerListLoaded, &DocumentRefs::PlayerListRef, "PlayerListRef",
+                        [](const std::string& key, const std::string& text) {
+                            auto list = mapDocument<std::map<std::string, std::vector<std::string>>>(
+                                key, text, "a JSON object of level names and player names");
+                            if (list)
+                                playerList = std::move(*list);
+                        });
 }
 
 Routine ConfigManager::loadTeamListAsync() {
-    const std::string key = TeamListRef.key;
-    return loadDocument(&isTeamListLoaded, key, [key](const std::string& text) {
-        auto teams = mapDocument<std::vector<std::string>>(key, text, "a JSON array of team names");
-        if (!teams)
-            return;
-        sortTexts(*teams);
-        teamList = std::move(teams);
-    });
+    return loadDocument(&isTeamListLoaded, &DocumentRefs::TeamListRef, "TeamListRef",
+                        [](const std::string& key, const std::string& text) {
+                            auto teams = mapDocument<std::vector<std::string>>(key, text,
+                                                                               "a JSON array of team names");
+                            if (!teams)
+                                return;
+                            sortTexts(*teams);
+                            teamList = std::move(teams);
+                        });
 }
 
 Routine ConfigManager::loadDemoRostersAsync() {
-    const std::string key = DemoRostersRef.key;
-    return loadDocument(&isDemoRostersLoaded, key, [key](const std::string& text) {
-        auto skus = mapDocument<std::vector<std::string>>(key, text, "a JSON array of SKU texts");
-        if (!skus)
-            return;
-        sortTexts(*skus);
-        demoRosters = std::move(skus);
-    });
+    return loadDocument(&isDemoRostersLoaded, &DocumentRefs::DemoRostersRef, "DemoRostersRef",
+                        [](const std::string& key, const std::string& text) {
+                            auto skus =
+                                mapDocument<std::vector<std::string>>(key, text, "a JSON array of SKU texts");
+                            if (!skus)
+                                return;
+                            sortTexts(*skus);
+                            demoRosters = std::move(skus);
+                        });
 }
 
 Routine ConfigManager::loadDuoAsync() {
-    const std::string key = DuoRef.key;
-    return loadDocument(&isDuoLoaded, key, [key](const std::string& text) {
-        if (auto list = mapDocument<std::vector<Duo>>(key, text, "a JSON array of duos"))
-            duos = std::move(list);
-    });
+    return loadDocument(&isDuoLoaded, &DocumentRefs::DuoRef, "DuoRef",
+                        [](const std::string& key, const std::string& text) {
+                            if (auto list = mapDocument<std::vector<Duo>>(key, text, "a JSON array of duos"))
+                                duos = std::move(list);
+                        });
 }
 
 Routine ConfigManager::loadTrioAsync() {
-    const std::string key = TrioRef.key;
-    return loadDocument(&isTrioLoaded, key, [key](const std::string& text) {
-        if (auto list = mapDocument<std::vector<Trio>>(key, text, "a JSON array of trios"))
-            trios = std::move(list);
-    });
+    return loadDocument(&isTrioLoaded, &DocumentRefs::TrioRef, "TrioRef",
+                        [](const std::string& key, const std::string& text) {
+                            if (auto list =
+                                    mapDocument<std::vector<Trio>>(key, text, "a JSON array of trios"))
+                                trios = std::move(list);
+                        });
 }
 
 const PlayerConfig* ConfigManager::getPlayerConfigByName(std::string_view name) {

@@ -40,20 +40,25 @@ public:
     static inline bool isDuoLoaded = false;
     static inline bool isTrioLoaded = false;
 
-    // The catalogue keys of the six documents. NOTE: these belong with the asset manager's content
-    // references, but the records are built before it; it may point them elsewhere before start-up.
-    static inline platform::AssetReference PlayerConfigsRef{"PlayerConfigs"};
-    static inline platform::AssetReference PlayerListRef{"PlayerList"};
-    static inline platform::AssetReference TeamListRef{"TeamList"};
-    static inline platform::AssetReference DemoRostersRef{"DemoRosters"};
-    static inline platform::AssetReference DuoRef{"Duos"};
-    static inline platform::AssetReference TrioRef{"Trios"};
+    // The content references of the six documents. They belong to the asset manager, which holds every
+    // reference to content and sits above this layer: while it lives it installs `documentRefs`, and
+    // each loader reads its reference from there when it runs. Without a source, or with an empty
+    // reference, the document is not loaded and the reason is logged.
+    struct DocumentRefs {
+        platform::AssetReference PlayerConfigsRef;
+        platform::AssetReference PlayerListRef;
+        platform::AssetReference TeamListRef;
+        platform::AssetReference DemoRostersRef;
+        platform::AssetReference DuoRef;
+        platform::AssetReference TrioRef;
+    };
+    static inline std::function<DocumentRefs()> documentRefs;
 
-    // Starts LoadLocalConfigRoutine on the running engine. The callback runs once, after all six
+    // Starts loadLocalConfigRoutine on the running engine. The callback runs once, after all six
     // documents, in every outcome (also without an engine or a content catalogue).
     static void LoadLocalConfigAsync(std::function<void()> callback);
     // The six loaders one after the other, each to completion; then sorts playerTypes and calls back.
-    static platform::Routine LoadLocalConfigRoutine(std::function<void()> callback);
+    static platform::Routine loadLocalConfigRoutine(std::function<void()> callback);
 
     // Each loader finishes at once when its flag is set; otherwise it sets the flag, loads its text entry,
     // maps it and stores the table. The loaded entry is kept, never released.

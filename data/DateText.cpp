@@ -91,7 +91,7 @@ long microsFrom(const std::ssub_match& m) {
     return std::stol(digits);
 }
 
-std::optional<system_clock::time_point> build(const Parts& p) {
+std::optional<DateTime> build(const Parts& p) {
     if (p.year < 1 || p.year > 9999)
         return std::nullopt;
     const year_month_day date{year{p.year}, month{static_cast<unsigned>(p.month)},
@@ -103,7 +103,7 @@ std::optional<system_clock::time_point> build(const Parts& p) {
         return std::nullopt;
     const auto local = sys_days{date} + hours{p.hour} + minutes{p.minute} +
                        seconds{p.second == 60 ? 59 : p.second} + microseconds{p.micros};
-    return time_point_cast<system_clock::duration>(local - minutes{p.offsetMinutes});
+    return local - minutes{p.offsetMinutes};
 }
 
 const std::regex& isoForm() {
@@ -137,7 +137,7 @@ std::string trimmed(std::string_view text) {
 
 } // namespace
 
-std::optional<system_clock::time_point> parseDateTime(std::string_view input) {
+std::optional<DateTime> parseDateTime(std::string_view input) {
     // Longer texts are no date of any form below; this also keeps the matcher's work small.
     if (input.size() > 64)
         return std::nullopt;

@@ -121,8 +121,8 @@ bool Tile::isFindTheGold() const {
     return hasModType(MOD_TYPE::FIND_THE_GOLD);
 }
 
-std::chrono::system_clock::time_point Tile::registeredDateTime() const {
-    return Utils::parseDateTime(DateRegistered).value_or(std::chrono::system_clock::time_point::min());
+Utils::DateTime Tile::registeredDateTime() const {
+    return Utils::parseDateTime(DateRegistered).value_or(Utils::DateTime::min());
 }
 
 void tromoJsonFields(platform::json_detail::Reader& reader, const nlohmann::json& object, Tile& record) {

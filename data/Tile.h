@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DateText.h"
 #include "data/Mod.h"
 #include "platform/json/JsonMapper.h"
 
@@ -67,7 +68,7 @@ public:
 
     // DateRegistered read leniently (ISO 8601 and the other usual forms); a missing or unreadable date is
     // the earliest time point, so such tiles sort first.
-    std::chrono::system_clock::time_point registeredDateTime() const;
+    Utils::DateTime registeredDateTime() const;
 
 private:
     bool hasModType(std::string_view type) const;

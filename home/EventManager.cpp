@@ -1,6 +1,6 @@
 #include "home/EventManager.h"
 
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"

@@ -8,7 +8,7 @@ namespace tromo {
 using namespace platform;
 
 void AutoRotate::bind(TypeBuilder<AutoRotate>& b) {
-    b.FIELD(speed).FIELD(height).FIELD(target);
+    b.TROMO_FIELD(speed).TROMO_FIELD(height).TROMO_FIELD(target);
 }
 
 void AutoRotate::Update() {

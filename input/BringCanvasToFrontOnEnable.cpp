@@ -12,8 +12,7 @@ using namespace platform;
 void BringCanvasToFrontOnEnable::bind(TypeBuilder<BringCanvasToFrontOnEnable>&) {}
 
 void BringCanvasToFrontOnEnable::OnEnable() {
-    if (Canvas* canvas = GetComponent<Canvas>())
-        canvas->sortingOrder = Utils::MaxSortingOrderCanvas() + 1;
+    Utils::bringCanvasToFront(gameObject());
 }
 
 } // namespace tromo

@@ -5,7 +5,7 @@
 namespace tromo {
 
 void DontHideCanvas::bind(platform::TypeBuilder<DontHideCanvas>& b) {
-    b.FIELD(dontHide);
+    b.TROMO_FIELD(dontHide);
 }
 
 } // namespace tromo

@@ -14,8 +14,8 @@ using namespace platform;
 Event<PointerEventData&> DragRotate::OnClick;
 
 void DragRotate::bind(TypeBuilder<DragRotate>& b) {
-    b.FIELD(RefObj).FIELD(ItemRotate).FIELD(RotateAxis).FIELD(RotateSpeed).FIELD(MomentumAmount);
-    b.FIELD(DampenStrength).FIELD(IsSpring).FIELD(IgnoreTimeScale).METHOD(StopMoving);
+    b.TROMO_FIELD(RefObj).TROMO_FIELD(ItemRotate).TROMO_FIELD(RotateAxis).TROMO_FIELD(RotateSpeed).TROMO_FIELD(MomentumAmount);
+    b.TROMO_FIELD(DampenStrength).TROMO_FIELD(IsSpring).TROMO_FIELD(IgnoreTimeScale).TROMO_METHOD(StopMoving);
 }
 
 float DragRotate::SpringDampen(float& velocity, float strength, float deltaTime) {

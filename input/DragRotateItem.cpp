@@ -8,7 +8,7 @@ namespace tromo {
 using namespace platform;
 
 void DragRotateItem::bind(TypeBuilder<DragRotateItem>& b) {
-    b.FIELD(DragRotateObj);
+    b.TROMO_FIELD(DragRotateObj);
 }
 
 void DragRotateItem::find() {

@@ -11,16 +11,16 @@ namespace tromo {
 using namespace platform;
 
 void DragSwipe::bind(TypeBuilder<DragSwipe>& b) {
-    b.FIELD(SwipeAxis)
-        .FIELD(SwipeSpeed)
-        .FIELD(SwipeRangeNotify)
-        .FIELD(MomentumAmount)
-        .FIELD(MinMomentumUpdate);
-    b.FIELD(DampenStrength)
-        .FIELD(IsSpring)
-        .FIELD(IgnoreTimeScale)
-        .FIELD(OnSwipeDownLeft)
-        .FIELD(OnSwipeUpRight);
+    b.TROMO_FIELD(SwipeAxis)
+        .TROMO_FIELD(SwipeSpeed)
+        .TROMO_FIELD(SwipeRangeNotify)
+        .TROMO_FIELD(MomentumAmount)
+        .TROMO_FIELD(MinMomentumUpdate);
+    b.TROMO_FIELD(DampenStrength)
+        .TROMO_FIELD(IsSpring)
+        .TROMO_FIELD(IgnoreTimeScale)
+        .TROMO_FIELD(OnSwipeDownLeft)
+        .TROMO_FIELD(OnSwipeUpRight);
 }
 
 float DragSwipe::SpringDampen(float& velocity, float strength, float deltaTime) {

@@ -11,7 +11,7 @@ namespace tromo {
 using namespace platform;
 
 void DragToRotate::bind(TypeBuilder<DragToRotate>& b) {
-    b.FIELD(RotateSpeed).FIELD(swapAxis);
+    b.TROMO_FIELD(RotateSpeed).TROMO_FIELD(swapAxis);
 }
 
 void DragToRotate::Update() {

@@ -11,7 +11,7 @@ namespace tromo {
 using namespace platform;
 
 void OrbitCamera::bind(TypeBuilder<OrbitCamera>& b) {
-    b.FIELD(target).FIELD(RotateSpeed).FIELD(zoomSpeed);
+    b.TROMO_FIELD(target).TROMO_FIELD(RotateSpeed).TROMO_FIELD(zoomSpeed);
 }
 
 void OrbitCamera::rotateAround(Vector3 centre, Vector3 axis, float degrees) {

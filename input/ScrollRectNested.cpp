@@ -9,9 +9,9 @@ namespace tromo {
 using namespace platform;
 
 void ScrollRectNested::bind(TypeBuilder<ScrollRectNested>& b) {
-    b.FIELD(content).FIELD(viewport).FIELD(horizontal).FIELD(vertical).FIELD(inertia).FIELD(decelerationRate);
-    b.FIELD(scrollSensitivity).FIELD(onValueChanged).METHOD(StopMovement);
-    b.FIELD(parentScrollRect).FIELD(parentPageSwiper);
+    b.TROMO_FIELD(content).TROMO_FIELD(viewport).TROMO_FIELD(horizontal).TROMO_FIELD(vertical).TROMO_FIELD(inertia).TROMO_FIELD(decelerationRate);
+    b.TROMO_FIELD(scrollSensitivity).TROMO_FIELD(onValueChanged).TROMO_METHOD(StopMovement);
+    b.TROMO_FIELD(parentScrollRect).TROMO_FIELD(parentPageSwiper);
 }
 
 Component* ScrollRectNested::parent() const {

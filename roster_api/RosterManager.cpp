@@ -1,7 +1,7 @@
 #include "roster_api/RosterManager.h"
 
 #include "account/AuthenticationManager.h"
-#include "app/ManagerInstance.h"
+#include "platform/engine/ManagerInstance.h"
 #include "app/MessagePopup.h"
 #include "app/Utils.h"
 #include "app/WaitingPopup.h"
@@ -20,9 +20,11 @@
 #include "platform/engine/Services.h"
 #include "platform/net/Url.h"
 #include "platform/store/Preferences.h"
+#include "platform/text/TextHelpers.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tromo {
@@ -49,6 +51,22 @@ void showSorry(std::string message) {
 AuthenticationManager* signedIn() {
     AuthenticationManager* auth = AuthenticationManager::Instance.get();
     return auth && auth->isAuthenticated() ? auth : nullptr;
+}
+
+// The session a request is sent under. Its reply may only be used while that session is still the
+// signed-in one: a reply for an account that has signed out, been deleted or given way to another user
+// would bring that account back into the screens, the cache and the stored values.
+std::uint64_t currentSession() {
+    const AuthenticationManager* auth = signedIn();
+    return auth ? auth->sessionGeneration() : 0;
+}
+
+bool replyStillWanted(std::uint64_t session, std::string_view request) {
+    const AuthenticationManager* auth = signedIn();
+    if (auth && auth->sessionGeneration() == session)
+        return true;
+    Log::info(std::string(request) + ": the reply came after its session ended; dropped");
+    return false;
 }
 
 std::string replaceFirst(std::string text, std::string_view what, std::string_view with) {
@@ -125,7 +143,7 @@ std::string RedeemRequestBody::toText() const {
 // ---- Lifecycle ----
 
 void RosterManager::bind(TypeBuilder<RosterManager>& b) {
-    b.FIELD(levelColors);
+    b.TROMO_FIELD(levelColors);
 }
 
 std::vector<Color> RosterManager::defaultLevelColors() {
@@ -156,12 +174,14 @@ void RosterManager::Start() {
             else
                 setRosterResult(std::nullopt);
         });
+        accountClearedSubscription_ = auth->onStoredAccountCleared.subscribe([] { ClearRosterCache(); });
     }
 }
 
 void RosterManager::OnDestroy() {
     alive_.reset();
     authSubscription_.reset();
+    accountClearedSubscription_.reset();
     hiddenSubscription_.reset();
     frontLoad_.release();
     backLoad_.release();
@@ -238,8 +258,12 @@ Routine RosterManager::GetRoster(std::string uri) {
         co_return;
     }
     Log::info("URL: " + url);
+    const std::uint64_t session = currentSession();
     const auto sent = http->send(makeRequest("GET", url, std::nullopt));
     co_await sent;
+    // Nothing of a late reply is shown either: its errors concern an account that is gone.
+    if (!replyStillWanted(session, "GetRoster"))
+        co_return;
     if (sent.succeeded() && sent.value().succeeded()) {
         const std::string& text = sent.value().body;
         JsonReport report;
@@ -315,7 +339,7 @@ void RosterManager::Init() {
     }
     if (Utils::IsOffline() || hiddenSubscription_.connected())
         return;
-    CloudDatabase* db = CloudDatabase::DefaultInstance();
+    CloudDatabase* db = CloudDatabase::defaultInstance();
     if (!db) {
         Log::warning("No cloud database: no hidden rosters");
         return;
@@ -416,8 +440,13 @@ Routine RosterManager::Redeem(std::string tileId, RedeemAction action,
             showSorry(std::string(kRegisterFailed));
         } else {
             Log::info("URL: " + url);
+            const std::uint64_t session = currentSession();
             const auto sent = http->send(makeRequest("POST", url, body.toText()));
             co_await sent;
+            // NOTE: the status write that ended the session closed this request's waiting popup; the
+            // one showing now, if any, belongs to another flow and stays.
+            if (!replyStillWanted(session, "Redeem"))
+                co_return;
             std::optional<RedeemResult> result;
             if (sent.succeeded() && sent.value().succeeded()) {
                 JsonReport report;
@@ -547,7 +576,9 @@ Routine RosterManager::updateTile(std::string TileId, bool Favorite, std::string
 
 void RosterManager::GetTileInfo(std::string tileId) {
     RosterManager* roster = instance.get();
-    if (!roster || tileId.size() != 10)
+    // Ten characters as the text widgets count them, not ten bytes: a searched id may hold letters
+    // that take more than one byte.
+    if (!roster || text::utf16Length(tileId) != 10)
         return;
     roster->StartRoutine(roster->requestTileInfo(std::move(tileId)));
 }

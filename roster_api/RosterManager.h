@@ -242,7 +242,7 @@ private:
     void onHiddenSnapshot(const platform::CloudSnapshot& snapshot);
 
     Roster getRosterResult_;
-    platform::Subscription authSubscription_;
+    platform::Subscription authSubscription_, accountClearedSubscription_;
     platform::Subscription hiddenSubscription_;
     platform::AssetHandle<std::vector<PicturePtr>> frontLoad_;
     platform::AssetHandle<std::vector<PicturePtr>> backLoad_;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/engine/Files.h"
 #include "platform/content/BundleArchive.h"
 #include "platform/content/CatalogueData.h"
 #include "platform/content/Sha256.h"
@@ -15,16 +16,9 @@ namespace tromo::tools {
 using platform::BundleArchive;
 using platform::CatalogueData;
 using platform::Sha256;
+using platform::readFile;
 
 namespace {
-
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 bool writeFile(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::path temporary = file;

@@ -4,6 +4,7 @@
 
 #include "data/Tile.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/TypeRegistry.h"
 
 namespace tromo {
@@ -23,6 +24,10 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
+
+private:
+    platform::Subscription arViewerTile_, roomTile_;
 };
 
 } // namespace tromo

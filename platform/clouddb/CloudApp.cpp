@@ -30,7 +30,7 @@ bool isValidCollectionId(std::string_view id) {
     return true;
 }
 
-CloudDatabase* CloudDatabase::DefaultInstance() {
+CloudDatabase* CloudDatabase::defaultInstance() {
     const auto& app = defaultSlot();
     return app ? &app->database() : nullptr;
 }
@@ -58,7 +58,7 @@ std::shared_ptr<CloudApp> CloudApp::create(CloudOptions options, HttpClient* htt
                                       [http] { return http != nullptr || services().http != nullptr; });
 }
 
-std::shared_ptr<CloudApp> CloudApp::DefaultInstance() {
+std::shared_ptr<CloudApp> CloudApp::defaultInstance() {
     return defaultSlot();
 }
 
@@ -89,8 +89,8 @@ DependencyStatus CloudApp::checkOptions(const CloudOptions& options, bool hasTra
     return DependencyStatus::Available;
 }
 
-std::jthread CloudApp::CheckDependenciesAsync(std::function<void(DependencyStatus)> report) {
-    const std::shared_ptr<CloudApp> app = DefaultInstance();
+std::jthread CloudApp::checkDependenciesAsync(std::function<void(DependencyStatus)> report) {
+    const std::shared_ptr<CloudApp> app = defaultInstance();
     const bool present = app != nullptr;
     CloudOptions options = present ? app->options() : CloudOptions{};
     const bool transport = present && (!app->transportReady_ || app->transportReady_());

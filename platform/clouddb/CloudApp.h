@@ -50,14 +50,14 @@ public:
     CloudDatabase& database() const { return *database_; }
 
     // The installed default app, or null.
-    static std::shared_ptr<CloudApp> DefaultInstance();
+    static std::shared_ptr<CloudApp> defaultInstance();
     // Makes `app` the default until the returned subscription is dropped; the one before comes back then.
     [[nodiscard]] static Subscription installDefault(std::shared_ptr<CloudApp> app);
 
     // Checks on a worker thread whether the default app can be used and calls `report` there, once. What
     // it looks at is copied before the thread starts, so the check touches nothing the main thread
     // owns. The thread is joined when the returned object goes.
-    static std::jthread CheckDependenciesAsync(std::function<void(DependencyStatus)> report);
+    static std::jthread checkDependenciesAsync(std::function<void(DependencyStatus)> report);
 
     // The check itself: valid options and a way to send requests.
     static DependencyStatus checkOptions(const CloudOptions& options, bool hasTransport);

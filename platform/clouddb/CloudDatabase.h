@@ -28,7 +28,7 @@ public:
 
     // The database of the default cloud app (CloudApp::DefaultInstance), or null when none is installed.
     // Like every raw pointer it is not to be kept beyond the frame.
-    static CloudDatabase* DefaultInstance();
+    static CloudDatabase* defaultInstance();
 };
 
 // A collection id names one top-level collection: 1 to 1500 bytes, no "/", not "." or "..", and not

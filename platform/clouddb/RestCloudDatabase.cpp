@@ -1,5 +1,6 @@
 #include "platform/clouddb/RestCloudDatabase.h"
 
+#include "platform/engine/Hex.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
@@ -26,7 +27,6 @@ bool isUnreserved(unsigned char c) {
 
 // Percent-encodes everything but the characters that `keep` lets through.
 template <class Keep> std::string percentEncode(std::string_view text, Keep keep) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char ch : text) {
@@ -35,8 +35,7 @@ template <class Keep> std::string percentEncode(std::string_view text, Keep keep
             out.push_back(ch);
         } else {
             out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
+            appendHexByte(out, c, HexLetters::Upper);
         }
     }
     return out;

@@ -1,3 +1,4 @@
+#include "platform/engine/Files.h"
 #include "platform/content/ContentCatalogue.h"
 
 #include <algorithm>
@@ -27,14 +28,6 @@ constexpr const char* kCatalogueHashFile = "catalog.hash";
 constexpr const char* kCatalogueBaseFile = "catalog.base";
 // Bundles are slow to fetch on a poor line; their time-out grows with their size from one minute.
 constexpr double kSlowestBytesPerSecond = 256 * 1024;
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -240,7 +233,7 @@ void tidyCache(const CatalogueCore& core) {
 
 bool start(CatalogueCore& core, std::string& error) {
     const std::filesystem::path file = core.root / kCatalogueFile;
-    const auto text = readWholeFile(file);
+    const auto text = readFile(file);
     if (!text) {
         Log::error("content catalogue: cannot read " + file.string());
         error = "cannot read " + file.string();
@@ -263,8 +256,8 @@ bool start(CatalogueCore& core, std::string& error) {
         const auto baseFile = remote.cacheDir / kCatalogueBaseFile;
         std::error_code ec;
         if (std::filesystem::exists(cachedFile, ec)) {
-            const auto cachedText = readWholeFile(cachedFile);
-            const auto base = readWholeFile(baseFile);
+            const auto cachedText = readFile(cachedFile);
+            const auto base = readFile(baseFile);
             std::string why;
             std::optional<CatalogueData> cached;
             if (!cachedText || !base || trimmed(*base) != remote.packagedHash) {
@@ -405,9 +398,12 @@ std::optional<std::string> CatalogueCore::readEntry(const ContentEntry& entry, s
     const ContentBundle* bundle = bundleNamed(*this, entry.bundle);
     if (!bundle || !bundle->isRemote()) {
         const std::filesystem::path file = root / entry.path;
-        auto bytes = readWholeFile(file);
-        if (!bytes) error = "cannot read " + file.string();
-        return bytes;
+        auto bytes = readFile(file);
+        if (!bytes) {
+            error = bytes.error().message;
+            return std::nullopt;
+        }
+        return std::move(*bytes);
     }
     const auto file = cachedPath(*this, *bundle);
     const std::string name = file.filename().string();
@@ -680,12 +676,7 @@ AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadScen
             promise.reject(error);
             return;
         }
-        Engine& engine = Engine::current();
-        if (mode == LoadSceneMode::Single) engine.unloadAllScenes();
-        Scene& scene = engine.createScene(key);
-        if (!BuildScene(scene, data->data, entry->path))
-            Log::error("scene " + key + " is empty: its data is broken");
-        engine.finishSceneLoad(scene, mode);
+        Scene& scene = Engine::current().openScene(key, mode, data->data, entry->path);
         promise.resolve(std::make_shared<const SceneInstance>(SceneInstance{scene.name(), scene.handle()}));
     });
     return handle;

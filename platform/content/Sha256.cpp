@@ -5,6 +5,8 @@
 
 #include <openssl/evp.h>
 
+#include "platform/engine/Hex.h"
+
 namespace tromo::platform {
 
 struct Sha256::State {
@@ -27,14 +29,7 @@ std::string Sha256::finish() {
     unsigned int length = 0;
     EVP_DigestFinal_ex(state_->context, digest, &length);
     EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 0x0F];
-    }
-    return text;
+    return toHex(digest, length);
 }
 
 std::string Sha256::of(std::string_view bytes) {

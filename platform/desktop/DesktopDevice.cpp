@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace tromo::platform {
 
-DesktopDevice::DesktopDevice(bool offline) : offline_(offline) {
+DesktopDevice::DesktopDevice(NetworkReachability reachability) : reachability_(reachability) {
     frameHook_ = Engine::current().onPhase(FramePhase::Completions, [this] {
         auto pending = std::move(pending_);
         pending_.clear();
@@ -31,7 +31,7 @@ DesktopDevice::~DesktopDevice() {
 }
 
 NetworkReachability DesktopDevice::internetReachability() const {
-    return offline_ ? NetworkReachability::NotReachable : NetworkReachability::ReachableViaLocalAreaNetwork;
+    return reachability_;
 }
 
 bool DesktopDevice::hasUserAuthorizedPermission(std::string_view permission) const {

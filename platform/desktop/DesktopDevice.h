@@ -17,7 +17,7 @@ namespace tromo::platform {
 // the network is taken as reachable unless the run says it is offline.
 class DesktopDevice final : public Device {
 public:
-    explicit DesktopDevice(bool offline);
+    explicit DesktopDevice(NetworkReachability reachability);
     ~DesktopDevice() override;
 
     NetworkReachability internetReachability() const override;
@@ -37,7 +37,7 @@ public:
 private:
     void reapChildren();
 
-    bool offline_;
+    NetworkReachability reachability_;
     bool quitRequested_ = false;
     std::set<std::string, std::less<>> granted_;
     std::vector<std::pair<std::string, std::function<void(PermissionAnswer)>>> pending_;

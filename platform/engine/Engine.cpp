@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefab.h"
 
 namespace tromo::platform {
 namespace {
@@ -180,6 +181,21 @@ void Engine::finishSceneLoad(Scene& scene, LoadSceneMode mode) {
     }
     if (mode == LoadSceneMode::Single) activeScene_ = &scene;
     sceneLoaded.invoke(scene, mode);
+}
+
+Scene& Engine::openScene(std::string name, LoadSceneMode mode) {
+    if (mode == LoadSceneMode::Single) unloadAllScenes();
+    Scene& scene = createScene(std::move(name));
+    finishSceneLoad(scene, mode);
+    return scene;
+}
+
+Scene& Engine::openScene(std::string name, LoadSceneMode mode, const nlohmann::json& data, std::string_view source) {
+    if (mode == LoadSceneMode::Single) unloadAllScenes();
+    Scene& scene = createScene(std::move(name));
+    if (!buildScene(scene, data, source)) Log::error("scene " + scene.name() + " is empty: its data is broken");
+    finishSceneLoad(scene, mode);
+    return scene;
 }
 
 void Engine::unloadAllScenes() {

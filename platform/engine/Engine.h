@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -47,12 +49,13 @@ public:
     Scene* getSceneByName(std::string_view name) const;
     std::vector<Scene*> loadedScenes() const; // the persistent scene not included
     Scene& persistentScene() { return *persistent_; }
-    // Destroys every scene but the persistent one, now: the first half of a single-mode load.
-    void unloadAllScenes();
+    // Opens a scene. A single-mode load first destroys every open scene (persistent objects stay) and
+    // makes the new one active. The scene is filled from its data ({ "objects": [ ... ] }; broken parts
+    // are logged and left out) or left empty; then its objects wake together and sceneLoaded is raised.
+    Scene& openScene(std::string name, LoadSceneMode mode);
+    Scene& openScene(std::string name, LoadSceneMode mode, const nlohmann::json& data, std::string_view source);
     // Destroys the scene's objects at the end of this frame and then forgets the scene.
     void unloadScene(Scene& scene);
-    // Awakens a scene whose objects have been built and announces it.
-    void finishSceneLoad(Scene& scene, LoadSceneMode mode);
     void DontDestroyOnLoad(GameObject& object);
     Event<Scene&, LoadSceneMode> sceneLoaded;
     Event<const std::string&> sceneUnloaded;
@@ -87,20 +90,43 @@ public:
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // Object model internals, used by GameObject, Component and the scene loader.
+    // Builds an object tree that wakes as a whole: components added while it lives get no Awake or
+    // OnEnable until finish() wakes the finished tree (or, for a scene, until the scene opens).
+    class TreeBuild {
+    public:
+        explicit TreeBuild(Engine& engine) : engine_(engine) { ++engine_.awakeDeferral_; }
+        ~TreeBuild() {
+            if (!finished_) --engine_.awakeDeferral_;
+        }
+        TreeBuild(const TreeBuild&) = delete;
+        TreeBuild& operator=(const TreeBuild&) = delete;
+        void finish(GameObject& root) {
+            finished_ = true;
+            --engine_.awakeDeferral_;
+            engine_.awakenTree(root);
+        }
+
+    private:
+        Engine& engine_;
+        bool finished_ = false;
+    };
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    // The object model: components join the live list when added and wake when their object is active.
     void registerComponent(Component& component);
     void unregisterComponent(Component& component);
     void activate(Component& component);
     void deactivate(Component& component);
     void awakenTree(GameObject& root);
     bool awakeDeferred() const { return awakeDeferral_ > 0; }
-    struct AwakeDeferral {
-        Engine& engine;
-        explicit AwakeDeferral(Engine& e) : engine(e) { ++engine.awakeDeferral_; }
-        ~AwakeDeferral() { --engine.awakeDeferral_; }
-    };
+    // Destroys every scene but the persistent one, now: the first half of a single-mode load.
+    void unloadAllScenes();
+    // Wakes a scene whose objects have been built and announces it.
+    void finishSceneLoad(Scene& scene, LoadSceneMode mode);
 
-private:
     void runPhase(FramePhase phase);
     void runStarts();
     void processDestroyQueue();

@@ -15,8 +15,11 @@ struct TypeInfo;
 // once every object exists, and error reporting that names the file and the object.
 class LoadContext {
 public:
-    LoadContext(std::string source, std::vector<GameObject*> roots, bool prefab)
-        : source_(std::move(source)), roots_(std::move(roots)), prefab_(prefab) {}
+    // What is being instantiated: references resolve from a template's one root, or from a scene's
+    // top-level objects by name.
+    enum class Kind { Template, Scene };
+    LoadContext(std::string source, std::vector<GameObject*> roots, Kind kind)
+        : source_(std::move(source)), roots_(std::move(roots)), kind_(kind) {}
 
     void setCurrent(GameObject* object) { current_ = object; }
     GameObject* current() const { return current_; }
@@ -41,7 +44,7 @@ private:
 
     std::string source_;
     std::vector<GameObject*> roots_;
-    bool prefab_;
+    Kind kind_;
     GameObject* current_ = nullptr;
     std::vector<std::function<void()>> deferred_;
     int errors_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/engine/Math.h"
 
+#include "platform/engine/Hex.h"
+
 namespace tromo::platform {
 namespace {
 
@@ -110,6 +112,17 @@ Vector3 Quaternion::eulerAngles() const {
         az = std::atan2(m10, m11);
     }
     return {wrapDegrees(ax * kRad2Deg), wrapDegrees(ay * kRad2Deg), wrapDegrees(az * kRad2Deg)};
+}
+
+std::optional<Color> Color::fromHex(std::string_view text) {
+    if (!text.starts_with('#') || (text.size() != 7 && text.size() != 9)) return std::nullopt;
+    float channels[4] = {1, 1, 1, 1};
+    for (std::size_t c = 0; c * 2 + 1 < text.size(); ++c) {
+        const int high = hexDigitValue(text[1 + c * 2]), low = hexDigitValue(text[2 + c * 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        channels[c] = static_cast<float>(high * 16 + low) / 255.0f;
+    }
+    return Color{channels[0], channels[1], channels[2], channels[3]};
 }
 
 } // namespace tromo::platform

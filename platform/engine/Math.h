@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace tromo::platform {
 
@@ -58,6 +60,8 @@ struct Color {
     static Color Lerp(Color x, Color y, float t) {
         return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
     }
+    // "#RRGGBB" or "#RRGGBBAA" (digits of either case; alpha 255 when left out), or none for any other text.
+    static std::optional<Color> fromHex(std::string_view text);
 };
 
 // An axis-aligned rectangle: position of the lower-left corner and size.

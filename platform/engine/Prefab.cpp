@@ -134,37 +134,35 @@ std::unique_ptr<GameObject> buildObject(const json& data, bool parentIsRect, Loa
 
 GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
     Engine& engine = Engine::current();
-    LoadContext ctx(prefab.key, {}, true);
+    LoadContext ctx(prefab.key, {}, LoadContext::Kind::Template);
+    Engine::TreeBuild build(engine);
+    auto root = buildObject(prefab.data, parent && parent->rectTransform(), ctx);
+    if (!root) {
+        Log::error("cannot instantiate " + prefab.key + ": the template is not an object");
+        return nullptr;
+    }
+    ctx.addRoot(root.get());
+    ctx.runDeferred();
     GameObject* placed = nullptr;
-    {
-        Engine::AwakeDeferral deferral(engine);
-        auto root = buildObject(prefab.data, parent && parent->rectTransform(), ctx);
-        if (!root) {
-            Log::error("cannot instantiate " + prefab.key + ": the template is not an object");
-            return nullptr;
-        }
-        ctx.addRoot(root.get());
-        ctx.runDeferred();
-        if (parent) {
-            placed = &parent->addChild(std::move(root));
-        } else {
-            Scene* scene = engine.activeScene();
-            if (!scene) scene = &engine.createScene("Untitled");
-            placed = &scene->addRoot(std::move(root));
-        }
+    if (parent) {
+        placed = &parent->addChild(std::move(root));
+    } else {
+        Scene* scene = engine.activeScene();
+        if (!scene) scene = &engine.createScene("Untitled");
+        placed = &scene->addRoot(std::move(root));
     }
     Ref<GameObject> result(placed);
-    engine.awakenTree(*placed);
+    build.finish(*placed);
     return result.get();
 }
 
-bool BuildScene(Scene& scene, const nlohmann::json& data, std::string_view source) {
+bool buildScene(Scene& scene, const nlohmann::json& data, std::string_view source) {
     if (!data.is_object() || !data.contains("objects") || !data["objects"].is_array()) {
         Log::error(std::string(source) + ": scene data needs an \"objects\" list");
         return false;
     }
-    Engine::AwakeDeferral deferral(Engine::current());
-    LoadContext ctx(std::string(source), {}, false);
+    Engine::TreeBuild build(Engine::current());
+    LoadContext ctx(std::string(source), {}, LoadContext::Kind::Scene);
     for (const auto& objectData : data["objects"]) {
         if (auto root = buildObject(objectData, false, ctx)) ctx.addRoot(&scene.addRoot(std::move(root)));
     }
@@ -178,7 +176,7 @@ GameObject* LoadContext::resolve(std::string_view reference, GameObject* from) c
     if (reference.starts_with("@")) reference.remove_prefix(1);
     if (reference.starts_with("./")) return from ? from->Find(reference.substr(2)) : nullptr;
     if (reference == ".") return from;
-    if (prefab_) {
+    if (kind_ == Kind::Template) {
         if (roots_.empty()) return nullptr;
         return reference.empty() ? roots_.front() : roots_.front()->Find(reference);
     }
@@ -269,16 +267,9 @@ bool readFloats(const json& j, float* out, std::size_t count, std::size_t minimu
 
 bool readColor(const json& j, Color& out) {
     if (j.is_string()) {
-        const std::string& text = j.get_ref<const std::string&>();
-        if (!text.starts_with("#") || (text.size() != 7 && text.size() != 9)) return false;
-        unsigned value[4] = {0, 0, 0, 255};
-        for (std::size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-            unsigned byte;
-            if (std::sscanf(text.c_str() + 1 + i * 2, "%2x", &byte) != 1) return false;
-            value[i] = byte;
-        }
-        out = {value[0] / 255.0f, value[1] / 255.0f, value[2] / 255.0f, value[3] / 255.0f};
-        return true;
+        const auto color = Color::fromHex(j.get_ref<const std::string&>());
+        if (color) out = *color;
+        return color.has_value();
     }
     float v[4] = {1, 1, 1, 1};
     if (!readFloats(j, v, 4, 3)) return false;

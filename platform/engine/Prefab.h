@@ -29,8 +29,8 @@ struct Prefab {
 // left out; a template that is not an object gives no copy.
 GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
 
-// Fills a new scene from scene data ({ "objects": [ ... ] }) without waking anything; the loader then
-// calls Engine::finishSceneLoad. False (logged) when the data is not scene data.
-bool BuildScene(Scene& scene, const nlohmann::json& data, std::string_view source);
+// Fills a new scene from scene data ({ "objects": [ ... ] }) without waking anything, for
+// Engine::openScene, which wakes it. False (logged) when the data is not scene data.
+bool buildScene(Scene& scene, const nlohmann::json& data, std::string_view source);
 
 } // namespace tromo::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 #include "platform/engine/Object.h"
@@ -24,7 +26,16 @@ public:
         return static_cast<T*>(ObjectRegistry::instance().find(handle_));
     }
     T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Only for a target known to be alive: a dead one stops the program here rather than at some later
+    // use of a null reference. Test with `if (ref)` or use get() where it may be gone.
+    T& operator*() const {
+        T* target = get();
+        if (!target) {
+            std::fputs("dereferenced a Ref whose object is gone\n", stderr);
+            std::abort();
+        }
+        return *target;
+    }
     explicit operator bool() const { return get() != nullptr; }
     bool alive() const { return get() != nullptr; }
     void reset() { handle_ = {}; }

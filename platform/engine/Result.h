@@ -42,6 +42,11 @@ public:
     Result(Error error) : outcome_(std::move(error)) {}
 
     bool ok() const { return outcome_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    // The value; only when ok().
+    const T& operator*() const& { return value(); }
+    T& operator*() & { return value(); }
+    const T* operator->() const { return &value(); }
     const T& value() const& { return std::get<0>(outcome_); }
     T& value() & { return std::get<0>(outcome_); }
     T&& value() && { return std::get<0>(std::move(outcome_)); }

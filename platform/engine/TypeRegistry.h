@@ -80,12 +80,12 @@ private:
 } // namespace tromo::platform
 
 // Declares a component type's registration: put it first in the class body and define
-// `void Type::bind(TypeBuilder<Type>& b)` listing FIELD(...) and METHOD(...) entries.
+// `void Type::bind(TypeBuilder<Type>& b)` listing TROMO_FIELD(...) and TROMO_METHOD(...) entries.
 #define TROMO_COMPONENT(Type)                                                                                  \
 public:                                                                                                        \
     using Self = Type;                                                                                         \
     static constexpr const char* typeName = #Type;                                                             \
     static void bind(::tromo::platform::TypeBuilder<Type>& b);
 
-#define FIELD(member) field(#member, &Self::member)
-#define METHOD(member) method(#member, &Self::member)
+#define TROMO_FIELD(member) field(#member, &Self::member)
+#define TROMO_METHOD(member) method(#member, &Self::member)

@@ -1,3 +1,4 @@
+#include "platform/engine/Files.h"
 #include "platform/net/ScriptedHttpClient.h"
 
 #include <fstream>
@@ -64,12 +65,10 @@ void ScriptedHttpClient::serveFolder(std::string urlPrefix, std::filesystem::pat
         for (const auto& part : relative) {
             if (part == "..") return withStatus(404);
         }
-        std::ifstream in(folder / relative, std::ios::binary);
-        if (relative.empty() || !in || std::filesystem::is_directory(folder / relative))
-            return withStatus(404);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return ok(bytes.str());
+        if (relative.empty()) return withStatus(404);
+        auto bytes = readFile(folder / relative);
+        if (!bytes) return withStatus(404);
+        return ok(std::move(*bytes));
     });
 }
 

@@ -1,9 +1,10 @@
 #include "platform/net/Url.h"
 
+#include "platform/engine/Hex.h"
+
 namespace tromo::platform {
 
 std::string percentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -15,8 +16,7 @@ std::string percentEncode(std::string_view text) {
             out += c;
         } else {
             out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
+            appendHexByte(out, byte, HexLetters::Upper);
         }
     }
     return out;

@@ -38,7 +38,7 @@ Subscription AudioOutput::install(AudioOutput& output) {
 }
 
 void AudioSource::bind(TypeBuilder<AudioSource>& b) {
-    b.FIELD(clipRef).FIELD(loop).FIELD(playOnAwake).field("volume", &AudioSource::volume_);
+    b.TROMO_FIELD(clipRef).TROMO_FIELD(loop).TROMO_FIELD(playOnAwake).field("volume", &AudioSource::volume_);
 }
 
 void AudioSource::Awake() {

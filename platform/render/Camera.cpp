@@ -6,7 +6,7 @@
 namespace tromo::platform {
 
 void Camera::bind(TypeBuilder<Camera>& b) {
-    b.FIELD(fieldOfView);
+    b.TROMO_FIELD(fieldOfView);
 }
 
 Camera* Camera::main() {

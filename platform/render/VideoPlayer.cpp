@@ -9,7 +9,7 @@
 
 namespace tromo::platform {
 
-void VideoPlayer::bind(TypeBuilder<VideoPlayer>& b) { b.FIELD(clipRef).FIELD(isLooping).FIELD(playOnAwake); }
+void VideoPlayer::bind(TypeBuilder<VideoPlayer>& b) { b.TROMO_FIELD(clipRef).TROMO_FIELD(isLooping).TROMO_FIELD(playOnAwake); }
 
 std::optional<VideoClip> VideoClip::fromContent(const ContentEntry& entry, std::string_view bytes, std::string& error) {
     const auto data = nlohmann::json::parse(bytes, nullptr, false);

@@ -1,6 +1,7 @@
 #include "platform/store/SealedSecureStore.h"
 
 #include "platform/engine/Log.h"
+#include "platform/store/PrivateFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -149,17 +150,21 @@ bool unseal(const std::string& key, const std::string& file, std::string& plaint
 
 } // namespace
 
-SealedSecureStore::SealedSecureStore(const std::filesystem::path& folder)
-    : sealedFile_(folder / "secure-store.sealed"), keyFile_(folder / "secure-store.key") {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        Log::error("secure store: cannot make the folder " + folder.string() + ": " + ec.message());
+SealedSecureStore::SealedSecureStore(const std::filesystem::path& folder,
+                                     std::unique_ptr<SealingKeyStore> keeper)
+    : sealedFile_(folder / "secure-store.sealed"), keyFile_(folder / "secure-store.key"),
+      keeper_(std::move(keeper)) {
+    if (const auto made = makePrivateFolder(folder); !made.ok())
+        Log::error("secure store: " + made.error().describe());
     sealed_ = loadKey();
-    if (sealed_)
+    if (sealed_) {
+        // Written 0600 from the start; one that an older build or a copy left open is tightened.
+        if (const auto tightened = tightenFile(sealedFile_); !tightened.ok())
+            Log::warning("secure store: " + tightened.error().describe());
         load();
-    else
+    } else {
         Log::error("secure store: without its key, secrets are kept in memory for this run only");
+    }
 }
 
 SealedSecureStore::~SealedSecureStore() {
@@ -175,62 +180,165 @@ void SealedSecureStore::forget() {
 }
 
 bool SealedSecureStore::loadKey() {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        FileDescriptor in(::open(keyFile_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (in.fd >= 0) {
-            struct stat info {};
-            if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-                Log::error("secure store: the key file " + keyFile_.string() + " is not a file of this user");
-                return false;
-            }
-            if ((info.st_mode & 077) != 0) {
-                // Someone loosened it; the key may have been read, but a tighter mode is still better.
-                Log::warning("secure store: the key file was open to other users; it is now readable only by "
-                             "its owner");
-                if (::fchmod(in.fd, S_IRUSR | S_IWUSR) != 0) {
-                    Log::error("secure store: cannot tighten the key file: " + reason());
-                    return false;
-                }
-            }
-            std::string key;
-            if (!readAll(in.fd, key) || key.size() != kKeyBytes) {
-                OPENSSL_cleanse(key.data(), key.size());
-                Log::error("secure store: the key file " + keyFile_.string() + " is damaged");
-                return false;
-            }
-            key_ = std::move(key);
-            return true;
-        }
-        if (errno != ENOENT) {
-            Log::error("secure store: cannot open the key file " + keyFile_.string() + ": " + reason());
-            return false;
-        }
-        // No key yet: make one. O_EXCL, so that two runs starting together never write two keys.
-        FileDescriptor out(::open(keyFile_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  S_IRUSR | S_IWUSR));
-        if (out.fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            Log::error("secure store: cannot make the key file " + keyFile_.string() + ": " + reason());
-            return false;
-        }
-        std::string key(kKeyBytes, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1 ||
-            !writeAll(out.fd, key.data(), key.size()) || ::fsync(out.fd) != 0) {
-            OPENSSL_cleanse(key.data(), key.size());
-            Log::error("secure store: cannot write the key file " + keyFile_.string());
-            ::unlink(keyFile_.c_str());
-            return false;
-        }
-        syncFolder(keyFile_.parent_path());
-        key_ = std::move(key);
-        // A sealed file left from an earlier key can never be opened again.
-        std::error_code ec;
-        if (std::filesystem::remove(sealedFile_, ec))
-            Log::warning("secure store: a sealed file without its key was removed");
+    if (keeper_ && loadKeyFromKeeper())
         return true;
+    return loadKeyFromFile();
+}
+
+bool SealedSecureStore::loadKeyFromKeeper() {
+    const std::string where = keeper_->name();
+    Result<std::string> kept = keeper_->loadKey();
+    if (!kept.ok() && kept.error().kind != Error::Kind::NotFound) {
+        Log::warning("secure store: " + kept.error().describe() + "; the key file serves");
+        return false;
+    }
+    Wiped fileKey;
+    const bool haveFileKey = readKeyFile(fileKey.text) == KeyFileRead::Read;
+    Wiped key;
+    if (kept.ok()) {
+        key.text = std::move(kept.value());
+        if (key.text.size() != kKeyBytes) {
+            Log::warning("secure store: " + where + " keeps a damaged sealing key; it is replaced");
+            OPENSSL_cleanse(key.text.data(), key.text.size());
+            key.text.clear();
+        }
+    }
+    // The keeper's key goes first; but a run without the keeper may have sealed the file under the key
+    // file's key since, and then that one is the key in use.
+    const bool fileKeyInUse =
+        haveFileKey && (key.text.empty() || (fileKey.text != key.text && !sealedFileOpensWith(key.text) &&
+                                             sealedFileOpensWith(fileKey.text)));
+    if (key.text.empty() || fileKeyInUse) {
+        const bool fresh = !haveFileKey;
+        if (fresh) {
+            key.text.assign(kKeyBytes, '\0');
+            if (RAND_bytes(reinterpret_cast<unsigned char*>(key.text.data()), static_cast<int>(kKeyBytes)) !=
+                1) {
+                Log::error("secure store: no random bytes for a sealing key");
+                return false;
+            }
+        } else {
+            key.text = fileKey.text;
+        }
+        if (const auto stored = keeper_->storeKey(key.text); !stored.ok()) {
+            Log::warning("secure store: " + stored.error().describe() + "; the key file serves");
+            return false;
+        }
+        if (fresh)
+            removeOrphanedSealedFile();
+    }
+    if (haveFileKey) {
+        // The key no longer needs to lie on disk.
+        removeKeyFile();
+        Log::info("secure store: the sealing key moved from its key file to " + where);
+    }
+    key_ = key.text;
+    keySource_ = KeySource::Keeper;
+    return true;
+}
+
+bool SealedSecureStore::loadKeyFromFile() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Wiped key;
+        switch (readKeyFile(key.text)) {
+        case KeyFileRead::Read:
+            key_ = key.text;
+            keySource_ = KeySource::KeyFile;
+            return true;
+        case KeyFileRead::Unusable:
+            return false;
+        case KeyFileRead::Missing:
+            break;
+        }
+        switch (makeKeyFile(key.text)) {
+        case KeyFileMade::Made:
+            key_ = key.text;
+            keySource_ = KeySource::KeyFile;
+            removeOrphanedSealedFile();
+            return true;
+        case KeyFileMade::Exists:
+            // Another run made it a moment ago; read that one.
+            continue;
+        case KeyFileMade::Failed:
+            return false;
+        }
     }
     return false;
+}
+
+SealedSecureStore::KeyFileRead SealedSecureStore::readKeyFile(std::string& key) const {
+    FileDescriptor in(::open(keyFile_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0) {
+        if (errno == ENOENT)
+            return KeyFileRead::Missing;
+        Log::error("secure store: cannot open the key file " + keyFile_.string() + ": " + reason());
+        return KeyFileRead::Unusable;
+    }
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        Log::error("secure store: the key file " + keyFile_.string() + " is not a file of this user");
+        return KeyFileRead::Unusable;
+    }
+    if ((info.st_mode & 077) != 0) {
+        // Someone loosened it; the key may have been read, but a tighter mode is still better.
+        Log::warning("secure store: the key file was open to other users; it is now readable only by "
+                     "its owner");
+        if (::fchmod(in.fd, S_IRUSR | S_IWUSR) != 0) {
+            Log::error("secure store: cannot tighten the key file: " + reason());
+            return KeyFileRead::Unusable;
+        }
+    }
+    if (!readAll(in.fd, key) || key.size() != kKeyBytes) {
+        OPENSSL_cleanse(key.data(), key.size());
+        key.clear();
+        Log::error("secure store: the key file " + keyFile_.string() + " is damaged");
+        return KeyFileRead::Unusable;
+    }
+    return KeyFileRead::Read;
+}
+
+SealedSecureStore::KeyFileMade SealedSecureStore::makeKeyFile(std::string& key) const {
+    // O_EXCL, so that two runs starting together never write two keys.
+    FileDescriptor out(
+        ::open(keyFile_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (out.fd < 0) {
+        if (errno == EEXIST)
+            return KeyFileMade::Exists;
+        Log::error("secure store: cannot make the key file " + keyFile_.string() + ": " + reason());
+        return KeyFileMade::Failed;
+    }
+    key.assign(kKeyBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1 ||
+        !writeAll(out.fd, key.data(), key.size()) || ::fsync(out.fd) != 0) {
+        OPENSSL_cleanse(key.data(), key.size());
+        key.clear();
+        Log::error("secure store: cannot write the key file " + keyFile_.string());
+        ::unlink(keyFile_.c_str());
+        return KeyFileMade::Failed;
+    }
+    syncFolder(keyFile_.parent_path());
+    return KeyFileMade::Made;
+}
+
+bool SealedSecureStore::sealedFileOpensWith(const std::string& key) const {
+    FileDescriptor in(::open(sealedFile_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0)
+        return errno == ENOENT;
+    std::string file;
+    Wiped plain;
+    return readAll(in.fd, file) && unseal(key, file, plain.text);
+}
+
+void SealedSecureStore::removeKeyFile() const {
+    if (::unlink(keyFile_.c_str()) != 0 && errno != ENOENT)
+        Log::warning("secure store: cannot remove the key file " + keyFile_.string() + ": " + reason());
+    syncFolder(keyFile_.parent_path());
+}
+
+void SealedSecureStore::removeOrphanedSealedFile() const {
+    std::error_code ec;
+    if (std::filesystem::remove(sealedFile_, ec))
+        Log::warning("secure store: a sealed file without its key was removed");
 }
 
 void SealedSecureStore::load() {

@@ -1,6 +1,7 @@
 #include "platform/store/SqlitePreferences.h"
 
 #include "platform/engine/Log.h"
+#include "platform/store/PrivateFiles.h"
 
 #include <cmath>
 #include <limits>
@@ -128,6 +129,13 @@ bool SqlitePreferences::open(const std::filesystem::path& path) {
         if (error)
             return fail("cannot create the directory " + parent.string() + ": " + error.message());
     }
+
+    // SQLite makes the file with the process's umask, and its WAL and shared-memory files with the mode
+    // of the file; made here first, owner-only, all three stay so. Files left open to others by older
+    // builds are tightened. Failures are left for the open below to report.
+    makePrivateFile(path);
+    for (const char* suffix : {"-wal", "-shm"})
+        tightenFile(path.string() + suffix);
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -13,6 +13,7 @@ namespace tromo::platform {
 // Preferences in an SQLite file (the data directory's prefs.db). The file runs in WAL mode and every
 // set and delete is its own committed transaction with synchronous=FULL, so a value that was set
 // survives a crash right after the call.
+// The file and its WAL and shared-memory files are readable and writable by their owner only.
 //
 // Failures never escape: a file that cannot be opened is one error line in the log, after which the
 // store reads every key as missing and drops writes (isOpen() tells); a statement that fails later

@@ -51,11 +51,11 @@ float flash(float t, float flashes, float (*shape)(float)) {
 
 } // namespace
 
-float Evaluate(Ease ease, float t) {
-    return Evaluate(ease, t, std::nullopt);
+float evaluate(Ease ease, float t) {
+    return evaluate(ease, t, std::nullopt);
 }
 
-float Evaluate(Ease ease, float t, std::optional<float> overshoot) {
+float evaluate(Ease ease, float t, std::optional<float> overshoot) {
     t = std::clamp(t, 0.0f, 1.0f);
     const float back = overshoot.value_or(kDefaultBackOvershoot);
     const float flashes = overshoot.value_or(kDefaultFlashes);

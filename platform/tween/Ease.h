@@ -51,7 +51,7 @@ inline constexpr float kDefaultFlashes = 1.0f;
 
 // The eased progress for t in [0, 1] (clamped). `overshoot` tunes the Back eases (how far they swing
 // past the ends) and the flash eases (how many flashes); the other eases ignore it.
-float Evaluate(Ease ease, float t);
-float Evaluate(Ease ease, float t, std::optional<float> overshoot);
+float evaluate(Ease ease, float t);
+float evaluate(Ease ease, float t, std::optional<float> overshoot);
 
 } // namespace tromo::platform

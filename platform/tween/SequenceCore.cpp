@@ -83,7 +83,7 @@ void SequenceCore::render(int loop, double time) {
     if (loopType == LoopType::Yoyo && loop % 2 == 1)
         local = duration_ - time;
     if (ease != Ease::Linear && duration_ > 0) {
-        const double eased = Evaluate(ease, static_cast<float>(local / duration_), overshoot);
+        const double eased = evaluate(ease, static_cast<float>(local / duration_), overshoot);
         local = std::clamp(duration_ * eased, 0.0, duration_);
     }
     pass(position_, local);
@@ -159,11 +159,11 @@ void SequenceCore::crossLoop(int from, int to) {
     }
 }
 
-void SequenceCore::endParts(bool withCallbacks) {
+void SequenceCore::endParts(PartCallbacks callbacks) {
     for (Entry& part : entries_) {
         if (!part.tween)
             continue;
-        if (withCallbacks) {
+        if (callbacks == PartCallbacks::Run) {
             part.tween->kill();
         } else {
             part.tween->silence();

@@ -31,7 +31,7 @@ protected:
     bool tracksPasses() const override { return true; }
     void render(int loop, double time) override;
     void crossLoop(int from, int to) override;
-    void endParts(bool withCallbacks) override;
+    void endParts(PartCallbacks callbacks) override;
 
 private:
     enum class EntryState { AtStart, Running, AtEnd };

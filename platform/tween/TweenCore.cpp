@@ -209,7 +209,7 @@ void TweenCore::kill() {
     if (!alive_)
         return;
     alive_ = false;
-    endParts(true);
+    endParts(PartCallbacks::Run);
     invoke(onKill);
 }
 
@@ -217,7 +217,7 @@ void TweenCore::silence() {
     if (!alive_)
         return;
     alive_ = false;
-    endParts(false);
+    endParts(PartCallbacks::Skip);
 }
 
 void TweenCore::release() {

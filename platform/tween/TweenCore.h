@@ -75,7 +75,9 @@ protected:
     // Sequences watch every loop boundary a move crosses; single tweens go straight to the target.
     virtual bool tracksPasses() const { return false; }
     virtual void crossLoop(int /*from*/, int /*to*/) {}
-    virtual void endParts(bool /*withCallbacks*/) {}
+    // What ending a tween does to the callbacks of the tweens it is made of.
+    enum class PartCallbacks { Run, Skip };
+    virtual void endParts(PartCallbacks /*callbacks*/) {}
 
     bool linkDead() const { return hasLink_ && !link_; }
     static void invoke(const Callback& callback) {

@@ -73,7 +73,7 @@ protected:
         float fraction = duration_ > 0 ? static_cast<float>(time / duration_) : 1.0f;
         if (loopType == LoopType::Yoyo && loop % 2 == 1)
             fraction = 1 - fraction;
-        const float eased = Evaluate(ease, fraction, overshoot);
+        const float eased = evaluate(ease, fraction, overshoot);
         T from = start_, to = end_;
         if (loopType == LoopType::Incremental && loop > 0) {
             from = TweenValue<T>::step(start_, end_, loop);

@@ -29,7 +29,7 @@ const std::vector<Canvas*>& Canvas::all() {
     return canvases();
 }
 
-int Canvas::MaxSortingOrder() {
+int Canvas::maxSortingOrder() {
     const auto& list = canvases();
     if (list.empty())
         return 0;

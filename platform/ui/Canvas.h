@@ -26,7 +26,7 @@ public:
 
     // The largest sortingOrder among all canvases, active or not; 0 when there are none. Popups use it
     // to come out on top of everything.
-    static int MaxSortingOrder();
+    static int maxSortingOrder();
 
     // The nearest enabled canvas above this one, or null.
     Canvas* parentCanvas() const;

@@ -56,20 +56,20 @@ std::string InputField::filtered(std::string_view input) const {
 }
 
 void InputField::setText(std::string text) {
-    set(std::move(text), true);
+    set(std::move(text), Notify::Yes);
 }
 
 void InputField::SetTextWithoutNotify(std::string text) {
-    set(std::move(text), false);
+    set(std::move(text), Notify::No);
 }
 
-void InputField::set(std::string text, bool notify) {
+void InputField::set(std::string text, Notify notify) {
     std::string accepted = filtered(text);
     if (accepted == text_)
         return;
     text_ = std::move(accepted);
     updateLabel();
-    if (notify)
+    if (notify == Notify::Yes)
         onValueChanged.invoke(text_);
 }
 

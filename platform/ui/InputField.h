@@ -51,7 +51,7 @@ protected:
 private:
     bool accepts(char32_t c, std::string_view sofar) const;
     std::string filtered(std::string_view input) const;
-    void set(std::string text, bool notify);
+    void set(std::string text, Notify notify);
     void updateLabel();
 
     std::string text_;

@@ -157,31 +157,10 @@ bool sameStyle(const TextRun& a, const TextRun& b) {
            a.font == b.font;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::optional<Color> parseColorValue(std::string_view value) {
-    if (value.starts_with("#")) {
-        if (value.size() != 7 && value.size() != 9)
-            return std::nullopt;
-        float channels[4] = {1, 1, 1, 1};
-        for (std::size_t c = 0; c * 2 + 1 < value.size(); ++c) {
-            const int high = hexDigit(value[1 + c * 2]), low = hexDigit(value[2 + c * 2]);
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            channels[c] = static_cast<float>(high * 16 + low) / 255.0f;
-        }
-        return Color{channels[0], channels[1], channels[2], channels[3]};
-    }
+    if (value.starts_with("#")) return Color::fromHex(value);
     struct Named {
         const char* name;
         unsigned rgb;

@@ -8,6 +8,9 @@
 
 namespace tromo::platform {
 
+// Whether changing a control's value raises its change event.
+enum class Notify { No, Yes };
+
 // Base of the controls a user presses: whether it takes input, and the tint that shows its state on its
 // target graphic (the graphic on its own object unless set).
 class Selectable : public Component,

@@ -17,20 +17,20 @@ float Slider::clampValue(float value) const {
 }
 
 void Slider::setValue(float value) {
-    set(value, true);
+    set(value, Notify::Yes);
 }
 
 void Slider::SetValueWithoutNotify(float value) {
-    set(value, false);
+    set(value, Notify::No);
 }
 
-void Slider::set(float value, bool notify) {
+void Slider::set(float value, Notify notify) {
     const float clamped = clampValue(value);
     if (clamped == value_)
         return;
     value_ = clamped;
     updateVisuals();
-    if (notify)
+    if (notify == Notify::Yes)
         onValueChanged.invoke(value_);
 }
 

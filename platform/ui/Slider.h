@@ -42,7 +42,7 @@ protected:
 
 private:
     float clampValue(float value) const;
-    void set(float value, bool notify);
+    void set(float value, Notify notify);
     void updateVisuals();
     void updateDrag(const PointerEventData& eventData);
     bool isHorizontal() const {

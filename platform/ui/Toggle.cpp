@@ -10,14 +10,14 @@ ToggleGroup* Toggle::activeGroup() const {
 }
 
 void Toggle::setIsOn(bool on) {
-    set(on, true);
+    set(on, Notify::Yes);
 }
 
 void Toggle::SetIsOnWithoutNotify(bool on) {
-    set(on, false);
+    set(on, Notify::No);
 }
 
-void Toggle::set(bool on, bool notify) {
+void Toggle::set(bool on, Notify notify) {
     if (on == isOn)
         return;
     ToggleGroup* g = activeGroup();
@@ -27,8 +27,8 @@ void Toggle::set(bool on, bool notify) {
     showGraphic();
     // The others go off (and say so) before this one announces that it is on.
     if (on && g)
-        g->NotifyToggleOn(*this, notify);
-    if (notify)
+        g->NotifyToggleOn(*this, notify == Notify::Yes);
+    if (notify == Notify::Yes)
         onValueChanged.invoke(isOn);
 }
 

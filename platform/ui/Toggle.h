@@ -34,7 +34,7 @@ protected:
 
 private:
     friend class ToggleGroup;
-    void set(bool on, bool notify);
+    void set(bool on, Notify notify);
     ToggleGroup* activeGroup() const;
     void showGraphic();
 };

@@ -44,7 +44,7 @@ void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
     // A listener may destroy toggles on the way, hence the handles.
     for (auto& ref : others) {
         if (Toggle* t = ref.get())
-            t->set(false, sendCallback);
+            t->set(false, sendCallback ? Notify::Yes : Notify::No);
     }
 }
 
@@ -56,7 +56,7 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
         members.emplace_back(t);
     for (auto& ref : members) {
         if (Toggle* t = ref.get())
-            t->set(false, sendCallback);
+            t->set(false, sendCallback ? Notify::Yes : Notify::No);
     }
     allowSwitchOff = allowed;
 }

@@ -41,21 +41,21 @@ template <class T> void bindSelectable(TypeBuilder<T>& b) {
 } // namespace
 
 void Canvas::bind(TypeBuilder<Canvas>& b) {
-    b.FIELD(sortingOrder).FIELD(overrideSorting);
+    b.TROMO_FIELD(sortingOrder).TROMO_FIELD(overrideSorting);
 }
 
 void CanvasScaler::bind(TypeBuilder<CanvasScaler>& b) {
-    b.FIELD(referenceResolution).FIELD(matchWidthOrHeight);
+    b.TROMO_FIELD(referenceResolution).TROMO_FIELD(matchWidthOrHeight);
 }
 
 void CanvasGroup::bind(TypeBuilder<CanvasGroup>& b) {
-    b.FIELD(alpha).FIELD(interactable).FIELD(blocksRaycasts).FIELD(ignoreParentGroups);
+    b.TROMO_FIELD(alpha).TROMO_FIELD(interactable).TROMO_FIELD(blocksRaycasts).TROMO_FIELD(ignoreParentGroups);
 }
 
 void GraphicRaycaster::bind(TypeBuilder<GraphicRaycaster>&) {}
 
 void Mask::bind(TypeBuilder<Mask>& b) {
-    b.FIELD(showMaskGraphic);
+    b.TROMO_FIELD(showMaskGraphic);
 }
 
 void RectMask2D::bind(TypeBuilder<RectMask2D>&) {}
@@ -63,13 +63,13 @@ void RectMask2D::bind(TypeBuilder<RectMask2D>&) {}
 void Image::bind(TypeBuilder<Image>& b) {
     bindGraphic(b);
     // "type" names the component in data, so the image's own type goes by another name there.
-    b.FIELD(sprite)
+    b.TROMO_FIELD(sprite)
         .field("imageType", &Image::type)
-        .FIELD(fillAmount)
-        .FIELD(fillMethod)
-        .FIELD(fillOrigin)
-        .FIELD(fillClockwise);
-    b.FIELD(preserveAspect);
+        .TROMO_FIELD(fillAmount)
+        .TROMO_FIELD(fillMethod)
+        .TROMO_FIELD(fillOrigin)
+        .TROMO_FIELD(fillClockwise);
+    b.TROMO_FIELD(preserveAspect);
 }
 
 void RawImage::bind(TypeBuilder<RawImage>& b) {
@@ -78,48 +78,48 @@ void RawImage::bind(TypeBuilder<RawImage>& b) {
 
 void Text::bind(TypeBuilder<Text>& b) {
     bindGraphic(b);
-    b.FIELD(text).FIELD(font).FIELD(fontSize).FIELD(fontStyle).FIELD(alignment).FIELD(richText).FIELD(
+    b.TROMO_FIELD(text).TROMO_FIELD(font).TROMO_FIELD(fontSize).TROMO_FIELD(fontStyle).TROMO_FIELD(alignment).TROMO_FIELD(richText).TROMO_FIELD(
         lineSpacing);
 }
 
 void Button::bind(TypeBuilder<Button>& b) {
     bindSelectable(b);
-    b.FIELD(onClick);
+    b.TROMO_FIELD(onClick);
 }
 
 void Toggle::bind(TypeBuilder<Toggle>& b) {
     bindSelectable(b);
-    b.FIELD(isOn).FIELD(group).FIELD(graphic).FIELD(onValueChanged);
+    b.TROMO_FIELD(isOn).TROMO_FIELD(group).TROMO_FIELD(graphic).TROMO_FIELD(onValueChanged);
 }
 
 void ToggleGroup::bind(TypeBuilder<ToggleGroup>& b) {
-    b.FIELD(allowSwitchOff);
+    b.TROMO_FIELD(allowSwitchOff);
 }
 
 void Slider::bind(TypeBuilder<Slider>& b) {
     bindSelectable(b);
-    b.FIELD(minValue).FIELD(maxValue).FIELD(wholeNumbers).FIELD(direction).FIELD(fillRect).FIELD(handleRect);
-    b.field("value", &Slider::value_).FIELD(onValueChanged);
+    b.TROMO_FIELD(minValue).TROMO_FIELD(maxValue).TROMO_FIELD(wholeNumbers).TROMO_FIELD(direction).TROMO_FIELD(fillRect).TROMO_FIELD(handleRect);
+    b.field("value", &Slider::value_).TROMO_FIELD(onValueChanged);
 }
 
 void InputField::bind(TypeBuilder<InputField>& b) {
     bindSelectable(b);
-    b.field("text", &InputField::text_).FIELD(textComponent).FIELD(placeholder).FIELD(contentType);
-    b.FIELD(characterLimit).FIELD(onValueChanged).FIELD(onEndEdit);
-    b.METHOD(ActivateInputField).METHOD(DeactivateInputField);
+    b.field("text", &InputField::text_).TROMO_FIELD(textComponent).TROMO_FIELD(placeholder).TROMO_FIELD(contentType);
+    b.TROMO_FIELD(characterLimit).TROMO_FIELD(onValueChanged).TROMO_FIELD(onEndEdit);
+    b.TROMO_METHOD(ActivateInputField).TROMO_METHOD(DeactivateInputField);
 }
 
 void ScrollRect::bind(TypeBuilder<ScrollRect>& b) {
-    b.FIELD(content).FIELD(viewport).FIELD(horizontal).FIELD(vertical).FIELD(inertia).FIELD(decelerationRate);
-    b.FIELD(scrollSensitivity).FIELD(onValueChanged).METHOD(StopMovement);
+    b.TROMO_FIELD(content).TROMO_FIELD(viewport).TROMO_FIELD(horizontal).TROMO_FIELD(vertical).TROMO_FIELD(inertia).TROMO_FIELD(decelerationRate);
+    b.TROMO_FIELD(scrollSensitivity).TROMO_FIELD(onValueChanged).TROMO_METHOD(StopMovement);
 }
 
 void AspectRatioFitter::bind(TypeBuilder<AspectRatioFitter>& b) {
-    b.FIELD(aspectMode).FIELD(aspectRatio);
+    b.TROMO_FIELD(aspectMode).TROMO_FIELD(aspectRatio);
 }
 
 void EventSystem::bind(TypeBuilder<EventSystem>& b) {
-    b.FIELD(dragThreshold);
+    b.TROMO_FIELD(dragThreshold);
 }
 
 void registerUiTypes() {

@@ -10,6 +10,7 @@
 #include <openssl/hmac.h>
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
+#include "platform/engine/Hex.h"
 
 namespace tromo::platform::srp {
 namespace {
@@ -227,19 +228,10 @@ std::string padHex(const BigNumber& value) {
 std::optional<Bytes> hexToBytes(std::string_view hex) {
     if (hex.size() % 2 != 0)
         return std::nullopt;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     Bytes bytes;
     bytes.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        const int hi = hexDigitValue(hex[i]), lo = hexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
@@ -248,14 +240,7 @@ std::optional<Bytes> hexToBytes(std::string_view hex) {
 }
 
 std::string bytesToHex(const Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
-    }
-    return text;
+    return toHex(bytes.data(), bytes.size());
 }
 
 Bytes sha256(const void* data, std::size_t size) {

@@ -226,11 +226,15 @@ void UserPoolClient::setClock(std::function<std::chrono::system_clock::time_poin
     core_->clock = std::move(clock);
 }
 
+std::chrono::system_clock::time_point UserPoolClient::now() const {
+    return core_->clock();
+}
+
 UserPoolClient::Call<json> UserPoolClient::call(std::string_view operation, json body) {
     return core_->send(operation, std::move(body));
 }
 
-UserPoolClient::Call<SignUpResult> UserPoolClient::SignUp(std::string username, std::string password,
+UserPoolClient::Call<SignUpResult> UserPoolClient::signUp(std::string username, std::string password,
                                                           std::vector<UserAttribute> attributes) {
     json body = {{"ClientId", core_->settings.clientId},
                  {"Username", username},
@@ -249,7 +253,7 @@ UserPoolClient::Call<SignUpResult> UserPoolClient::SignUp(std::string username, 
         });
 }
 
-UserPoolClient::Call<Done> UserPoolClient::ConfirmSignUp(std::string username, std::string confirmationCode) {
+UserPoolClient::Call<Done> UserPoolClient::confirmSignUp(std::string username, std::string confirmationCode) {
     json body = {{"ClientId", core_->settings.clientId},
                  {"Username", username},
                  {"ConfirmationCode", confirmationCode}};
@@ -257,7 +261,7 @@ UserPoolClient::Call<Done> UserPoolClient::ConfirmSignUp(std::string username, s
                                 [](const json&) -> UserPoolResult<Done> { return Done{}; });
 }
 
-UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::ResendConfirmationCode(std::string username) {
+UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::resendConfirmationCode(std::string username) {
     json body = {{"ClientId", core_->settings.clientId}, {"Username", username}};
     return core_->request<CodeDeliveryDetails>("ResendConfirmationCode", std::move(body),
                                                [](const json& reply) -> UserPoolResult<CodeDeliveryDetails> {
@@ -266,7 +270,7 @@ UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::ResendConfirmationCode
                                                });
 }
 
-UserPoolClient::Call<SrpSignInResult> UserPoolClient::SignInWithSrp(std::string username,
+UserPoolClient::Call<SrpSignInResult> UserPoolClient::signInWithSrp(std::string username,
                                                                     std::string password) {
     auto core = core_;
     auto srp = std::make_shared<SrpClient>(core->settings.poolName());
@@ -344,7 +348,7 @@ UserPoolClient::Call<SrpSignInResult> UserPoolClient::SignInWithSrp(std::string 
     return promise.operation();
 }
 
-UserPoolClient::Call<UserPoolTokens> UserPoolClient::RefreshTokens(std::string refreshToken) {
+UserPoolClient::Call<UserPoolTokens> UserPoolClient::refreshTokens(std::string refreshToken) {
     json body = {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
                  {"ClientId", core_->settings.clientId},
                  {"AuthParameters", {{"REFRESH_TOKEN", refreshToken}}}};
@@ -359,7 +363,7 @@ UserPoolClient::Call<UserPoolTokens> UserPoolClient::RefreshTokens(std::string r
         });
 }
 
-UserPoolClient::Call<GetUserResult> UserPoolClient::GetUser(std::string accessToken) {
+UserPoolClient::Call<GetUserResult> UserPoolClient::getUser(std::string accessToken) {
     json body = {{"AccessToken", accessToken}};
     return core_->request<GetUserResult>(
         "GetUser", std::move(body), [](const json& reply) -> UserPoolResult<GetUserResult> {
@@ -381,14 +385,14 @@ UserPoolClient::Call<GetUserResult> UserPoolClient::GetUser(std::string accessTo
         });
 }
 
-UserPoolClient::Call<Done> UserPoolClient::UpdateUserAttributes(std::string accessToken,
+UserPoolClient::Call<Done> UserPoolClient::updateUserAttributes(std::string accessToken,
                                                                 std::vector<UserAttribute> attributes) {
     json body = {{"AccessToken", accessToken}, {"UserAttributes", attributesJson(attributes)}};
     return core_->request<Done>("UpdateUserAttributes", std::move(body),
                                 [](const json&) -> UserPoolResult<Done> { return Done{}; });
 }
 
-UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::ForgotPassword(std::string username) {
+UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::forgotPassword(std::string username) {
     json body = {{"ClientId", core_->settings.clientId}, {"Username", username}};
     return core_->request<CodeDeliveryDetails>("ForgotPassword", std::move(body),
                                                [](const json& reply) -> UserPoolResult<CodeDeliveryDetails> {
@@ -397,7 +401,7 @@ UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::ForgotPassword(std::st
                                                });
 }
 
-UserPoolClient::Call<Done> UserPoolClient::ConfirmForgotPassword(std::string username,
+UserPoolClient::Call<Done> UserPoolClient::confirmForgotPassword(std::string username,
                                                                  std::string confirmationCode,
                                                                  std::string password) {
     json body = {{"ClientId", core_->settings.clientId},
@@ -408,7 +412,7 @@ UserPoolClient::Call<Done> UserPoolClient::ConfirmForgotPassword(std::string use
                                 [](const json&) -> UserPoolResult<Done> { return Done{}; });
 }
 
-UserPoolClient::Call<Done> UserPoolClient::GlobalSignOut(std::string accessToken) {
+UserPoolClient::Call<Done> UserPoolClient::globalSignOut(std::string accessToken) {
     json body = {{"AccessToken", accessToken}};
     return core_->request<Done>("GlobalSignOut", std::move(body),
                                 [](const json&) -> UserPoolResult<Done> { return Done{}; });

@@ -100,29 +100,31 @@ public:
 
     template <class T> using Call = Operation<UserPoolResult<T>>;
 
-    Call<SignUpResult> SignUp(std::string username, std::string password,
+    Call<SignUpResult> signUp(std::string username, std::string password,
                               std::vector<UserAttribute> attributes);
-    Call<Done> ConfirmSignUp(std::string username, std::string confirmationCode);
-    Call<CodeDeliveryDetails> ResendConfirmationCode(std::string username);
+    Call<Done> confirmSignUp(std::string username, std::string confirmationCode);
+    Call<CodeDeliveryDetails> resendConfirmationCode(std::string username);
     // USER_SRP_AUTH and the PASSWORD_VERIFIER answer, in one: the password never leaves the device.
-    Call<SrpSignInResult> SignInWithSrp(std::string username, std::string password);
+    Call<SrpSignInResult> signInWithSrp(std::string username, std::string password);
     // REFRESH_TOKEN_AUTH. A reply without a new refresh token keeps the one given, as the reference
     // clients do, so the session stays renewable.
-    Call<UserPoolTokens> RefreshTokens(std::string refreshToken);
-    Call<GetUserResult> GetUser(std::string accessToken);
-    Call<Done> UpdateUserAttributes(std::string accessToken, std::vector<UserAttribute> attributes);
-    Call<CodeDeliveryDetails> ForgotPassword(std::string username);
-    Call<Done> ConfirmForgotPassword(std::string username, std::string confirmationCode,
+    Call<UserPoolTokens> refreshTokens(std::string refreshToken);
+    Call<GetUserResult> getUser(std::string accessToken);
+    Call<Done> updateUserAttributes(std::string accessToken, std::vector<UserAttribute> attributes);
+    Call<CodeDeliveryDetails> forgotPassword(std::string username);
+    Call<Done> confirmForgotPassword(std::string username, std::string confirmationCode,
                                      std::string password);
     // Ends every session of the account: its refresh tokens stop working.
-    Call<Done> GlobalSignOut(std::string accessToken);
+    Call<Done> globalSignOut(std::string accessToken);
 
     // One request of the protocol; the reply's JSON object, or the error.
     Call<nlohmann::json> call(std::string_view operation, nlohmann::json body);
 
     const UserPoolSettings& settings() const;
-    // The clock of the claim timestamps; the system clock unless a test sets another.
+    // The clock of the claim timestamps and of the sessions' lifetimes; the system clock unless a test
+    // sets another.
     void setClock(std::function<std::chrono::system_clock::time_point()> clock);
+    std::chrono::system_clock::time_point now() const;
 
     // The error that a reply stands for, or none for a reply that carries the operation's result
     // (then `object` holds it). Public for tests of the protocol's edge cases.

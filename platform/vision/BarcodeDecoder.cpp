@@ -105,12 +105,36 @@ std::optional<std::vector<cv::Rect>> busyRegions(const cv::Mat& gray) {
     return regions;
 }
 
-ZXing::Results readView(const ZXing::ImageView& view, Reading reading) {
+// Every code in the picture, at its own size and at the library's smaller sizes. ZXing-cpp 1.4 fails an
+// assertion (and aborts) when its own downscaled tries find a linear code that the full size found too,
+// so the smaller copies are made and read here, adding only the codes the larger sizes did not give.
+ZXing::Results readEveryCode(const cv::Mat& gray) {
+    ZXing::DecodeHints hints = thoroughHints();
+    const int factor = std::max(2, static_cast<int>(hints.downscaleFactor()));
+    const int threshold = hints.downscaleThreshold(); // on the shorter side, as the library has it
+    hints.setTryDownscale(false);
+    ZXing::Results found = ZXing::ReadBarcodes(viewOf(gray), hints);
+    for (cv::Mat layer = gray; std::min(layer.cols, layer.rows) > threshold;) {
+        cv::Mat smaller;
+        cv::resize(layer, smaller, {layer.cols / factor, layer.rows / factor}, 0, 0, cv::INTER_AREA);
+        layer = smaller;
+        for (ZXing::Result& result : ZXing::ReadBarcodes(viewOf(layer), hints)) {
+            const bool known = std::any_of(found.begin(), found.end(), [&](const ZXing::Result& earlier) {
+                return earlier.format() == result.format() && earlier.text() == result.text();
+            });
+            if (!known)
+                found.push_back(std::move(result));
+        }
+    }
+    return found;
+}
+
+ZXing::Results readView(const cv::Mat& gray, Reading reading) {
     if (reading == Reading::EveryCode)
-        return ZXing::ReadBarcodes(view, thoroughHints());
+        return readEveryCode(gray);
     // NOTE: ReadBarcode is about a quarter faster than ReadBarcodes told to stop at one symbol: it may take
     // the first symbol any reader finds instead of collecting each reader's.
-    ZXing::Result first = ZXing::ReadBarcode(view, thoroughHints());
+    ZXing::Result first = ZXing::ReadBarcode(viewOf(gray), thoroughHints());
     if (!first.isValid())
         return {};
     return {std::move(first)};
@@ -123,11 +147,11 @@ ZXing::Results readInverted(const cv::Mat& gray, Reading reading) {
     cv::Mat inverted;
     if (!regions) {
         cv::bitwise_not(gray, inverted);
-        return readView(viewOf(inverted), reading);
+        return readView(inverted, reading);
     }
     for (const cv::Rect& region : *regions) {
         cv::bitwise_not(gray(region), inverted);
-        if (ZXing::Results found = readView(viewOf(inverted), reading); !found.empty())
+        if (ZXing::Results found = readView(inverted, reading); !found.empty())
             return found;
     }
     return {};
@@ -139,7 +163,7 @@ std::vector<Barcode> read(const CameraFrame& frame, Reading reading) {
     if (frame.isEmpty())
         return codes;
     const cv::Mat gray = luminanceOf(frame);
-    collect(readView(viewOf(gray), reading), codes);
+    collect(readView(gray, reading), codes);
     if (codes.empty() || reading == Reading::EveryCode)
         collect(readInverted(gray, reading), codes);
     return codes;
@@ -150,6 +174,7 @@ std::vector<Barcode> read(const CameraFrame& frame, Reading reading) {
 BarcodeDecoder::BarcodeDecoder() = default;
 
 BarcodeDecoder::~BarcodeDecoder() {
+    closed_ = true; // a continuation of a failed decode may ask for another one
     frameHook_.reset();
     if (worker_.joinable()) {
         worker_.request_stop();
@@ -173,6 +198,8 @@ std::vector<Barcode> BarcodeDecoder::decodeAll(const CameraFrame& frame) const {
 }
 
 Operation<std::optional<Barcode>> BarcodeDecoder::decodeInBackground(CameraFrame frame) {
+    if (closed_)
+        return Operation<std::optional<Barcode>>::failed("the barcode decoder was closed");
     auto job = std::make_shared<Job>();
     job->frame = std::move(frame);
     auto operation = job->promise.operation();

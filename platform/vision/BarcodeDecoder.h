@@ -60,6 +60,7 @@ private:
     std::deque<std::shared_ptr<Job>> waiting_;
     std::vector<std::shared_ptr<Job>> finished_;
     Subscription frameHook_;
+    bool closed_ = false; // main thread only
     std::jthread worker_; // last: stopped and joined before the queues go
 };
 

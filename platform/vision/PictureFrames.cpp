@@ -10,7 +10,12 @@ Result<CameraFrame> readPictureFrame(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return Error::of(Error::Kind::NotFound, "no picture file " + path);
-    const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
+    cv::Mat bgr;
+    try {
+        bgr = cv::imread(path, cv::IMREAD_COLOR);
+    } catch (const cv::Exception& e) {
+        return Error::of(Error::Kind::BadData, "cannot read the picture " + path, e.what());
+    }
     if (bgr.empty())
         return Error::of(Error::Kind::BadData, "cannot read the picture " + path);
     return frameFromBgr(bgr);

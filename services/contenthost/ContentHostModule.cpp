@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,21 +26,39 @@ bool isPlainName(const std::string& name) {
     });
 }
 
+// Where the file really is, when that is a regular file inside the folder; none otherwise. Links are
+// followed first, so that a link in the folder can never hand out a file from elsewhere.
+std::optional<std::filesystem::path> fileInside(const std::filesystem::path& folder,
+                                                const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto root = std::filesystem::canonical(folder, ec);
+    if (ec)
+        return std::nullopt;
+    const auto real = std::filesystem::canonical(file, ec);
+    if (ec || !std::filesystem::is_regular_file(real, ec))
+        return std::nullopt;
+    const auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (rootEnd != root.end())
+        return std::nullopt;
+    return real;
+}
+
 } // namespace
 
 void ContentHostModule::mount(httplib::Server& server, const DevstackContext& context) {
     folder_ = context.contentDir;
 
     // Streams a file in pieces, so that large bundles never sit in memory whole.
-    auto serveFile = [this](const std::filesystem::path& file, httplib::Response& res, bool isBundle) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) {
+    auto serveFile = [this](const std::filesystem::path& name, httplib::Response& res, bool isBundle) {
+        const auto file = fileInside(folder_, name);
+        if (!file) {
             res.status = 404;
             res.set_content("not found\n", "text/plain");
             return;
         }
-        const auto size = static_cast<std::size_t>(std::filesystem::file_size(file, ec));
-        auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+        std::error_code ec;
+        const auto size = static_cast<std::size_t>(std::filesystem::file_size(*file, ec));
+        auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
         if (ec || !*in) {
             res.status = 500;
             res.set_content("cannot read the file\n", "text/plain");
@@ -67,7 +86,8 @@ void ContentHostModule::mount(httplib::Server& server, const DevstackContext& co
     });
     // Worked out on each request rather than kept in a file, so that it can never lag the catalogue.
     server.Get("/content/catalog.hash", [this](const httplib::Request&, httplib::Response& res) {
-        const auto hash = platform::Sha256::ofFile(folder_ / "catalog.json");
+        const auto file = fileInside(folder_, folder_ / "catalog.json");
+        const auto hash = file ? platform::Sha256::ofFile(*file) : std::nullopt;
         if (!hash) {
             res.status = 404;
             return;

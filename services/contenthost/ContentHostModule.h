@@ -16,7 +16,8 @@ namespace tromo::devstack {
 //   GET /content/bundles/NAME     a remote bundle's archive
 //
 // Nothing else of the folder is reachable: names are plain (letters, digits, ".", "_", "-"), so no
-// request can climb out of it. The folder is the context's content folder (--content DIR).
+// request can climb out of it, and only regular files are served whose real place, links followed, is
+// inside the folder. The folder is the context's content folder (--content DIR).
 class ContentHostModule final : public DevstackModule {
 public:
     std::string name() const override { return "content host"; }

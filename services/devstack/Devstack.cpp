@@ -3,20 +3,9 @@
 #include <chrono>
 #include <fstream>
 
-#include <sys/socket.h>
-
-#include <httplib.h>
+#include "services/userpool/GuardedServer.h"
 
 namespace tromo::devstack {
-
-namespace {
-constexpr const char* kLoopback = "127.0.0.1";
-
-bool fromLoopback(const httplib::Request& req) {
-    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" ||
-           req.remote_addr == "::ffff:127.0.0.1";
-}
-} // namespace
 
 Devstack::Devstack(std::vector<std::unique_ptr<DevstackModule>> modules) : modules_(std::move(modules)) {}
 
@@ -35,30 +24,18 @@ bool Devstack::start(const DevstackOptions& options, std::string& error) {
         error = "cannot make the data folder " + options.dataDir.string() + ": " + ec.message();
         return false;
     }
-    server_ = std::make_unique<httplib::Server>();
-    // httplib shares ports by default (SO_REUSEPORT), which would let a second devstack on a taken port
-    // start and quietly take half the requests. Reusing a port left in TIME_WAIT is all we allow.
-    server_->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    // The server listens on loopback only; this also turns away anything that reaches it otherwise.
-    server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (fromLoopback(req)) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 403;
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    port_ = options.port == 0 ? server_->bind_to_any_port(kLoopback)
-                              : (server_->bind_to_port(kLoopback, options.port) ? options.port : -1);
+    // Loopback only, and guarded against what local clients may send (GuardedServer).
+    server_ = std::make_unique<GuardedServer>();
+    port_ = server_->bindLoopback(options.port);
     if (port_ <= 0) {
-        error = "cannot listen on " + std::string(kLoopback) + ":" + std::to_string(options.port);
+        error = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
         server_.reset();
         port_ = 0;
         return false;
     }
     context_.dataDir = options.dataDir;
     context_.contentDir = options.contentDir;
-    context_.baseUrl = "http://" + std::string(kLoopback) + ":" + std::to_string(port_);
+    context_.baseUrl = "http://127.0.0.1:" + std::to_string(port_);
     for (auto& m : modules_) m->mount(*server_, context_);
     thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
     // Until it runs, the server would not hear a stop(); callers may stop it at once.

@@ -12,6 +12,8 @@
 
 namespace tromo::devstack {
 
+class GuardedServer;
+
 struct DevstackOptions {
     // 0 picks a free port.
     int port = 8640;
@@ -50,7 +52,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<DevstackModule>> modules_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedServer> server_;
     std::thread thread_;
     DevstackContext context_;
     int port_ = 0;

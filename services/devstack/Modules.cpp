@@ -21,6 +21,10 @@ std::vector<std::unique_ptr<DevstackModule>> makeAllModules() {
     roster.keys = [keys = pool.get()] { return keys->jwks(); };
     roster.issuer = [issuer = pool.get()] { return issuer->issuer(); };
     roster.onAccountCancelled = [accounts = pool.get()](const std::string& user) { accounts->disableUser(user); };
+    // A signed-out or deleted account's tokens keep their signatures until they expire; the pool knows better.
+    roster.sessionLive = [sessions = pool.get()](std::string_view token) {
+        return sessions->verifyIdToken(token).has_value();
+    };
     modules.push_back(std::move(pool));
     modules.push_back(std::make_unique<RosterApiModule>(std::move(roster)));
     return modules;

@@ -83,8 +83,9 @@ std::optional<nlohmann::json> verifyRs256(std::string_view token, const nlohmann
     }
     const auto header = nlohmann::json::parse(*headerText, nullptr, false);
     const auto claims = nlohmann::json::parse(*claimsText, nullptr, false);
-    if (!header.is_object() || !claims.is_object() || header.value("alg", "") != "RS256" ||
-        !header.contains("kid") || !header["kid"].is_string()) {
+    // Members are compared as JSON values: one of another kind ({"alg": 1}) is not equal, and no throw.
+    if (!header.is_object() || !claims.is_object() || header.value("alg", nlohmann::json()) != "RS256" ||
+        !header.value("kid", nlohmann::json()).is_string()) {
         why = "not an RS256 token with a key id";
         return std::nullopt;
     }
@@ -94,10 +95,12 @@ std::optional<nlohmann::json> verifyRs256(std::string_view token, const nlohmann
         return std::nullopt;
     }
     for (const auto& k : jwks["keys"]) {
-        if (!k.is_object() || k.value("kid", "") != kid || k.value("kty", "") != "RSA")
+        if (!k.is_object() || k.value("kid", nlohmann::json()) != kid ||
+            k.value("kty", nlohmann::json()) != "RSA" || !k.value("n", nlohmann::json()).is_string() ||
+            !k.value("e", nlohmann::json()).is_string())
             continue;
-        const auto n = fromBase64Url(k.value("n", ""));
-        const auto e = fromBase64Url(k.value("e", ""));
+        const auto n = fromBase64Url(k["n"].get_ref<const std::string&>());
+        const auto e = fromBase64Url(k["e"].get_ref<const std::string&>());
         if (!n || !e || n->empty() || e->empty())
             continue;
         KeyPtr key = rsaKey(*n, *e);

@@ -1,6 +1,7 @@
 #include "services/rosterapi/RosterApiModule.h"
 
 #include "platform/engine/Log.h"
+#include "platform/text/TextHelpers.h"
 #include "services/docdb/ServiceSupport.h"
 #include "services/rosterapi/JwksVerifier.h"
 
@@ -16,6 +17,8 @@ using Reply = RosterApiModule::Reply;
 namespace {
 
 constexpr std::size_t kMaxBody = 64 * 1024;
+// What one Add or Subtract may move, and the most an account can hold: the app counts in 32-bit integers.
+constexpr std::int64_t kMaxQuantity = 2147483647;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -54,6 +57,9 @@ CREATE TABLE IF NOT EXISTS history (
 CREATE TABLE IF NOT EXISTS bug_reports (
     received TEXT NOT NULL,
     body TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS cancelled_accounts (
+    username TEXT PRIMARY KEY
 );
 )";
 
@@ -183,6 +189,26 @@ void ensureAccount(const Sqlite& db, const std::string& username, const std::str
         .run();
 }
 
+// A whole number from 1 to kMaxQuantity; none for a fraction, a negative or a larger number.
+std::optional<std::int64_t> quantityOf(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        return n >= 1 && n <= static_cast<std::uint64_t>(kMaxQuantity) ? std::optional<std::int64_t>(n)
+                                                                       : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const auto n = value.get<std::int64_t>();
+        return n >= 1 && n <= kMaxQuantity ? std::optional<std::int64_t>(n) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool isCancelled(const Sqlite& db, const std::string& username) {
+    auto q = db.prepare("SELECT 1 FROM cancelled_accounts WHERE username = ?");
+    q.bind(1, username);
+    return q.step();
+}
+
 std::string giveTileLocked(Sqlite& db, int& next, const std::string& username, const std::string& sku) {
     char id[16];
     std::snprintf(id, sizeof id, "G%09d", next++);
@@ -299,6 +325,13 @@ void RosterApiModule::addModCode(const std::string& code, const std::string& nam
     addModLocked(store_->db, code, name, type, std::nullopt, std::nullopt);
 }
 
+std::int64_t RosterApiModule::diamonds(const std::string& username) const {
+    std::lock_guard lock(mutex_);
+    auto q = store_->db.prepare("SELECT diamonds FROM accounts WHERE username = ?");
+    q.bind(1, username);
+    return q.step() ? q.integer(0) : 0;
+}
+
 std::optional<json> RosterApiModule::verifyToken(std::string_view token, std::string& why) const {
     if (token.empty()) {
         why = "no token";
@@ -315,18 +348,31 @@ std::optional<json> RosterApiModule::verifyToken(std::string_view token, std::st
         std::chrono::duration_cast<std::chrono::seconds>(
             (options_.clock ? options_.clock() : std::chrono::system_clock::now()).time_since_epoch())
             .count();
-    const json& c = *claims;
-    if (!c.contains("exp") || !c["exp"].is_number_integer() || c["exp"].get<std::int64_t>() <= now) {
+    // Claims are read as JSON values and compared as such, so that one of an unexpected kind (an audience
+    // given as a list) is simply not equal, never a failed conversion.
+    const auto claim = [&c = *claims](const char* name) { return c.value(name, json()); };
+    const json exp = claim("exp");
+    if (!exp.is_number_integer() || exp.get<std::int64_t>() <= now) {
         why = "expired";
         return std::nullopt;
     }
-    if (c.value("aud", "") != options_.audience || c.value("token_use", "") != "id" ||
-        (options_.issuer && c.value("iss", "") != options_.issuer())) {
+    if (claim("aud") != options_.audience || claim("token_use") != "id" ||
+        (options_.issuer && claim("iss") != options_.issuer())) {
         why = "not an id token for this app";
         return std::nullopt;
     }
-    if (!c.contains("cognito:username") || !c["cognito:username"].is_string()) {
+    if (!claim("cognito:username").is_string()) {
         why = "no user name";
+        return std::nullopt;
+    }
+    for (const char* text : {"custom:TromoID", "email"}) {
+        if (claims->contains(text) && !claim(text).is_string()) {
+            why = std::string(text) + " is not a text";
+            return std::nullopt;
+        }
+    }
+    if (options_.sessionLive && !options_.sessionLive(token)) {
+        why = "the session has ended";
         return std::nullopt;
     }
     return claims;
@@ -344,6 +390,40 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
             .bind(2, bodyText)
             .run();
         return reply(200, json{{"message", "Thank you"}});
+    }
+
+    // The lookup is offered to signed-out users too, so it asks for no token.
+    if (endpoint == "tileinfo" && method == "GET") {
+        const std::string id = query("TileId");
+        if (!platform::text::isValidUtf8(id))
+            return apiError(400, "TileId is not UTF-8 text");
+        std::lock_guard lock(mutex_);
+        const Sqlite& db = store_->db;
+        auto q = db.prepare("SELECT id, player, level, sku, owner FROM tiles WHERE id = ?");
+        q.bind(1, id);
+        if (!q.step())
+            return reply(200, json{{"Message", "Tile Not Found"}, {"Tile", id}, {"History", json::array()}});
+        const std::string owner = q.text(4);
+        json info = {{"Message", owner.empty() ? "Not registered" : "Registered"},
+                     {"Tile", q.text(0)},
+                     {"Player", q.text(1)},
+                     {"Level", q.text(2)},
+                     {"Slug", q.text(3)},
+                     {"Owner", owner},
+                     {"TromoID", ""}};
+        if (!owner.empty()) {
+            auto a = db.prepare("SELECT tromo_id FROM accounts WHERE username = ?");
+            a.bind(1, owner);
+            if (a.step())
+                info["TromoID"] = a.text(0);
+        }
+        json history = json::array();
+        auto h = db.prepare("SELECT date, action, owner FROM history WHERE tile_id = ? ORDER BY rowid");
+        h.bind(1, id);
+        while (h.step())
+            history.push_back({{"Date", h.text(0)}, {"Action", h.text(1)}, {"Owner", h.text(2)}});
+        info["History"] = std::move(history);
+        return reply(200, info);
     }
 
     std::string why;
@@ -373,6 +453,10 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
 
     std::lock_guard lock(mutex_);
     Sqlite& db = store_->db;
+    if (isCancelled(db, user)) {
+        platform::Log::warning("rosterapi: refused " + std::string(endpoint) + ": the account was cancelled");
+        return apiError(401, "Unauthorized");
+    }
     ensureAccount(db, user, tromoId.empty() ? "TR-" + user : tromoId, email);
 
     if (endpoint == "roster" && method == "GET") {
@@ -406,35 +490,6 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
         return reply(200, roster);
     }
 
-    if (endpoint == "tileinfo" && method == "GET") {
-        const std::string id = query("TileId");
-        auto q = db.prepare("SELECT id, player, level, sku, owner FROM tiles WHERE id = ?");
-        q.bind(1, id);
-        if (!q.step())
-            return reply(200, json{{"Message", "Tile Not Found"}, {"Tile", id}, {"History", json::array()}});
-        const std::string owner = q.text(4);
-        json info = {{"Message", owner.empty() ? "Not registered" : "Registered"},
-                     {"Tile", q.text(0)},
-                     {"Player", q.text(1)},
-                     {"Level", q.text(2)},
-                     {"Slug", q.text(3)},
-                     {"Owner", owner},
-                     {"TromoID", ""}};
-        if (!owner.empty()) {
-            auto a = db.prepare("SELECT tromo_id FROM accounts WHERE username = ?");
-            a.bind(1, owner);
-            if (a.step())
-                info["TromoID"] = a.text(0);
-        }
-        json history = json::array();
-        auto h = db.prepare("SELECT date, action, owner FROM history WHERE tile_id = ? ORDER BY rowid");
-        h.bind(1, id);
-        while (h.step())
-            history.push_back({{"Date", h.text(0)}, {"Action", h.text(1)}, {"Owner", h.text(2)}});
-        info["History"] = std::move(history);
-        return reply(200, info);
-    }
-
     if (endpoint == "updatetile" && method == "POST") {
         const auto id = bodyText_("TileId");
         if (!id || !body.contains("Favorite") || !body["Favorite"].is_boolean())
@@ -455,6 +510,7 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
         db.prepare("UPDATE tiles SET owner = NULL, favorite = 0 WHERE owner = ?").bind(1, user).run();
         db.prepare("UPDATE mods SET owner = '', tile_id = '' WHERE owner = ?").bind(1, user).run();
         db.prepare("DELETE FROM accounts WHERE username = ?").bind(1, user).run();
+        db.prepare("INSERT OR IGNORE INTO cancelled_accounts (username) VALUES (?)").bind(1, user).run();
         if (options_.onAccountCancelled)
             options_.onAccountCancelled(user);
         return reply(200, json{{"message", "Account deleted"}});
@@ -544,11 +600,16 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
             return status("Success", extra);
         }
         if (action == "Add" || action == "Subtract") {
-            const int qty =
-                body.contains("Qty") && body["Qty"].is_number_integer() ? body["Qty"].get<int>() : 0;
-            db.prepare("UPDATE accounts SET diamonds = MAX(0, diamonds + ?) WHERE username = ?")
-                .bind(1, action == "Add" ? qty : -qty)
-                .bind(2, user)
+            // The app leaves Qty null when there is nothing to move; a quantity it gives is a count
+            // from 1 up, whatever the action, and the balance stays within what the app can count.
+            const json qty = body.value("Qty", json());
+            const auto amount = qty.is_null() ? std::optional<std::int64_t>(0) : quantityOf(qty);
+            if (!amount)
+                return apiError(400, "Qty must be a whole number from 1 to " + std::to_string(kMaxQuantity));
+            db.prepare("UPDATE accounts SET diamonds = MIN(MAX(0, diamonds + ?), ?) WHERE username = ?")
+                .bind(1, action == "Add" ? *amount : -*amount)
+                .bind(2, kMaxQuantity)
+                .bind(3, user)
                 .run();
             return status("Success");
         }

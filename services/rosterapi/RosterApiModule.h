@@ -19,11 +19,13 @@ namespace tromo::devstack {
 // The maker's roster API stood in for on loopback, its data in SQLite: roster, redeem (every action),
 // updatetile, CancelAccount, tileinfo with ownership history, newuser and reportbug.
 //
-// Every request but newuser and reportbug carries the user pool's identity token in "Authorization". The
-// token's RS256 signature is checked against the pool's published keys (JWKS), and so are its expiry, its
-// audience (the app client), its issuer and its use ("id"). The user name in a request must be the
-// token's own, and an account touches only its own tiles and mods. Each printed barcode (a tile id)
-// registers once; about one registration in `goldOneIn` wins the find-the-gold mod.
+// Every request but newuser, reportbug and tileinfo (which the app offers before sign-in) carries the user
+// pool's identity token in "Authorization". The token's RS256 signature is checked against the pool's
+// published keys (JWKS), and so are its expiry, its audience (the app client), its issuer and its use
+// ("id"); the pool is then asked whether the token's session is still live. The user name in a request
+// must be the token's own, and an account touches only its own tiles and mods. A cancelled account is
+// gone for good: its tokens are refused and no later request brings it back. Each printed barcode (a
+// tile id) registers once; about one registration in `goldOneIn` wins the find-the-gold mod.
 class RosterApiModule final : public DevstackModule {
 public:
     struct Options {
@@ -39,6 +41,9 @@ public:
         std::function<std::chrono::system_clock::time_point()> clock;
         // Told the user name of each cancelled account (the devstack disables it in the user pool).
         std::function<void(const std::string&)> onAccountCancelled;
+        // Whether the pool still stands behind an identity token that passed every other check: its
+        // session not signed out, its account not deleted. Empty: every such token counts.
+        std::function<bool(std::string_view idToken)> sessionLive;
     };
     struct Reply {
         int status = 200;
@@ -68,6 +73,8 @@ public:
     std::string giveTile(const std::string& username, const std::string& sku);
     // Adds a mod code that nobody holds yet.
     void addModCode(const std::string& code, const std::string& name, const std::string& type);
+    // The account's count of the counted item that Add and Subtract change; 0 for no such account.
+    std::int64_t diamonds(const std::string& username) const;
 
 private:
     struct Store;

@@ -1,15 +1,15 @@
 #include "services/userpool/LoopbackServer.h"
 
 #include "platform/engine/Log.h"
+#include "services/userpool/GuardedServer.h"
 
 #include <chrono>
-#include <httplib.h>
 
 namespace tromo::devstack {
 
 LoopbackServer::LoopbackServer(std::vector<DevstackModule*> modules, std::filesystem::path dataDir)
-    : modules_(std::move(modules)), server_(std::make_unique<httplib::Server>()) {
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    : modules_(std::move(modules)), server_(std::make_unique<GuardedServer>()) {
+    port_ = server_->bindLoopback(0);
     if (port_ <= 0) {
         platform::Log::error("loopback server: cannot bind a port on 127.0.0.1");
         return;
@@ -28,6 +28,10 @@ LoopbackServer::~LoopbackServer() {
     server_->stop();
     if (thread_.joinable())
         thread_.join();
+}
+
+httplib::Server& LoopbackServer::server() {
+    return *server_;
 }
 
 nlohmann::json LoopbackServer::settings() const {

@@ -11,6 +11,8 @@
 
 namespace tromo::devstack {
 
+class GuardedServer;
+
 // A small stand-in server inside the calling process, for integration tests and benchmarks: the given
 // modules mounted on one HTTP server on 127.0.0.1 at a free port, serving on its own thread until the
 // object goes. The modules must outlive it.
@@ -28,11 +30,11 @@ public:
     const DevstackContext& context() const { return context_; }
     // What an app needs to reach the modules: BuildSettings members.
     nlohmann::json settings() const;
-    httplib::Server& server() { return *server_; }
+    httplib::Server& server();
 
 private:
     std::vector<DevstackModule*> modules_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GuardedServer> server_;
     std::thread thread_;
     DevstackContext context_;
     int port_ = 0;

@@ -166,8 +166,9 @@ std::optional<nlohmann::json> TokenSigner::verify(std::string_view token) const 
     if (!header || !claims || !signature)
         return std::nullopt;
     const auto headerJson = nlohmann::json::parse(*header, nullptr, false);
-    if (!headerJson.is_object() || headerJson.value("alg", "") != "RS256" ||
-        headerJson.value("kid", "") != keyId_)
+    // Compared as JSON values, so that a member of another kind ({"alg": 1}) is a mismatch, not a throw.
+    if (!headerJson.is_object() || headerJson.value("alg", nlohmann::json()) != "RS256" ||
+        headerJson.value("kid", nlohmann::json()) != keyId_)
         return std::nullopt;
     const std::string_view input = token.substr(0, second);
     DigestContext d;

@@ -24,9 +24,20 @@ std::filesystem::path makeTempDir() {
         std::abort();
     return pattern;
 }
+std::function<std::chrono::system_clock::time_point()>
+clockAhead(std::shared_ptr<std::atomic<long long>> ahead) {
+    return [ahead] { return std::chrono::system_clock::now() + std::chrono::seconds(ahead->load()); };
+}
+
+devstack::UserPoolModule::Options poolOptions(std::shared_ptr<std::atomic<long long>> ahead) {
+    devstack::UserPoolModule::Options options;
+    options.clock = clockAhead(std::move(ahead));
+    return options;
+}
+
 } // namespace
 
-AccountFixture::AccountFixture() : devstackDir(makeTempDir()) {
+AccountFixture::AccountFixture() : devstackDir(makeTempDir()), pool(poolOptions(secondsAhead)) {
     server = std::make_unique<devstack::LoopbackServer>(std::vector<devstack::DevstackModule*>{&pool},
                                                         devstackDir);
     const json settings = server->settings();
@@ -50,10 +61,12 @@ void AccountFixture::startApp(const std::filesystem::path& dataDir) {
     options.launch = false;
     options.dataDir = dataDir;
     app = std::make_unique<TestApp>(options);
-    app->http()->addHandler([base = server->baseUrl(), counter = poolRequests](
+    app->http()->addHandler([base = server->baseUrl(), counter = poolRequests, unreachable = poolUnreachable](
                                 const HttpRequest& request) -> std::optional<HttpResponse> {
         if (!request.url.starts_with(base))
             return std::nullopt;
+        if (*unreachable)
+            return ScriptedHttpClient::connectionError("Could not resolve host");
         ++*counter;
         return LoopbackHttpClient::forward(base, request);
     });
@@ -68,6 +81,8 @@ void AccountFixture::startApp(const std::filesystem::path& dataDir) {
     app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
     app->host().launch();
     ASSERT_TRUE(app->runUntil([this] { return AuthenticationManager::Instance.get() != nullptr; }, 10));
+    ASSERT_TRUE(app->runUntil([this] { return auth().provider != nullptr; }, 10));
+    auth().provider->setClock(clockAhead(secondsAhead));
     statusSubscription_ = auth().onAuthStatusChanged.subscribe(
         [this](AUTHENTICATION_STATUS status) { statuses.push_back(status); });
     ASSERT_TRUE(app->reachHomeOrLogin(30));

@@ -41,6 +41,11 @@ protected:
                                int* status = nullptr);
 
     std::filesystem::path devstackDir;
+    // How far the user-pool clocks (the stand-in's and the app's) run ahead of the system clock: a test
+    // moves it to stand for a long run, or for a device that slept.
+    std::shared_ptr<std::atomic<long long>> secondsAhead = std::make_shared<std::atomic<long long>>(0);
+    // While set, the app's user-pool requests end as connection errors, as on a network blip.
+    std::shared_ptr<std::atomic<bool>> poolUnreachable = std::make_shared<std::atomic<bool>>(false);
     devstack::UserPoolModule pool;
     std::unique_ptr<devstack::LoopbackServer> server;
     std::unique_ptr<TestApp> app;

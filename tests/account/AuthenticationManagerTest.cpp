@@ -8,6 +8,7 @@
 #include "platform/net/ScriptedHttpClient.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
+#include "roster_api/RosterManager.h"
 #include "tests/account/AccountFixture.h"
 
 #include <fstream>
@@ -199,6 +200,17 @@ TEST_F(Account, AStoredSessionIsRefreshedAtStartUpIntoHomeAndNoTokenReachesTheLo
         }
     }
     EXPECT_TRUE(std::filesystem::exists(dataDir / "prefs.db"));
+
+    // The data folder is its owner's alone, and so is every file in it.
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dataDir).permissions() & fs::perms::mask, fs::perms::owner_all);
+    for (const auto& entry : fs::directory_iterator(dataDir)) {
+        if (!entry.is_regular_file())
+            continue;
+        EXPECT_EQ(entry.status().permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << entry.path();
+    }
 }
 
 TEST_F(Account, ARefusedRefreshClearsEveryStoredValueWithoutAPopup) {
@@ -347,4 +359,116 @@ TEST_F(Account, WritingTheSameStatusTwiceRaisesTheEventTwice) {
     EXPECT_EQ(auth().previousAuthStatus, S::NONE);
     EXPECT_FALSE(app->preferences().hasKey(PlayerPrefConstants::TROMO_ID)) << "every NONE clears";
     EXPECT_EQ(AuthenticationManager::API_Authorization(), "");
+}
+
+TEST_F(Account, AStartUpRefreshThatFindsNoServiceKeepsTheSessionAndAMissingUserNameIsRestored) {
+    makeAccount("tromo-hoop-1000", "kai@tesselon.example", kPassword);
+    const std::filesystem::path dataDir = devstackDir / "app-data";
+    startApp(dataDir);
+    auth().Login("kai@tesselon.example", kPassword);
+    ASSERT_TRUE(app->runUntil([&] { return auth().isAuthenticated(); }, 10));
+    const std::string refreshToken = AuthenticationManager::RefreshToken();
+    app->preferences().setString(RosterManager::API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS, "{}");
+    stopApp();
+
+    // A network blip at start: this run is signed out, quietly, but nothing stored is lost.
+    *poolUnreachable = true;
+    statuses.clear();
+    startApp(dataDir);
+    EXPECT_EQ(app->activeSceneName(), "Login");
+    EXPECT_EQ(statuses, (std::vector<S>{S::REFRESHING_TOKEN, S::NONE}));
+    EXPECT_EQ(AuthenticationManager::RefreshToken(), refreshToken);
+    EXPECT_EQ(AuthenticationManager::UserName(), "tromo-hoop-1000");
+    EXPECT_EQ(AuthenticationManager::Email(), "kai@tesselon.example");
+    EXPECT_TRUE(app->logged("the stored session is kept"));
+    EXPECT_TRUE(app->preferences().hasKey(RosterManager::API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS))
+        << "the cached roster stays with the kept session";
+    app->step(10);
+    EXPECT_FALSE(MessagePopup::instanceObject);
+    // The user name goes missing (as it can on installs older than its key), and the network comes back.
+    app->preferences().deleteKey(PlayerPrefConstants::USER_NAME);
+    stopApp();
+
+    *poolUnreachable = false;
+    statuses.clear();
+    startApp(dataDir);
+    EXPECT_EQ(app->activeSceneName(), "Home");
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[1], S::AUTHENTICATED);
+    EXPECT_EQ(AuthenticationManager::UserName(), "tromo-hoop-1000") << "read back from the identity token";
+    ASSERT_TRUE(auth().user);
+    EXPECT_EQ(auth().user->userName, "tromo-hoop-1000");
+    ASSERT_TRUE(
+        app->runUntil([&] { return app->http()->countRequests("CognitoUserName=tromo-hoop-1000") > 0; }, 5))
+        << "the roster is asked for under the restored name";
+}
+
+TEST_F(Account, TheSessionIsRenewedBeforeItRunsOutSoALongRunKeepsWorking) {
+    makeAccount("tromo-hoop-1100", "lou@tesselon.example", kPassword);
+    startApp();
+    auth().Login("lou@tesselon.example", kPassword);
+    ASSERT_TRUE(app->runUntil([&] { return auth().isAuthenticated(); }, 10));
+    const std::string firstIdToken = AuthenticationManager::IdToken();
+    const std::string firstAccessToken = AuthenticationManager::AccessToken();
+    statuses.clear();
+
+    // Four minutes before the hour's tokens run out, new ones are in, with no word to the screens.
+    *secondsAhead = 56 * 60;
+    ASSERT_TRUE(app->runUntil([&] { return AuthenticationManager::IdToken() != firstIdToken; }, 5));
+    EXPECT_NE(AuthenticationManager::AccessToken(), firstAccessToken);
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_TRUE(auth().isAuthenticated());
+    EXPECT_TRUE(app->logged("session renewed"));
+
+    // The device slept for hours: every token it held has run out, and the first frame renews them.
+    *secondsAhead = 5 * 3600;
+    EXPECT_FALSE(pool.verifyIdToken(AuthenticationManager::IdToken()));
+    ASSERT_TRUE(
+        app->runUntil([&] { return pool.verifyIdToken(AuthenticationManager::IdToken()).has_value(); }, 5))
+        << "what the roster API receives is valid again";
+    const auto renamed = auth().UpdatePerferredUsername("Lou After Dark");
+    ASSERT_TRUE(app->runUntil([&] { return renamed.isDone(); }, 10));
+    EXPECT_TRUE(renamed.succeeded()) << renamed.error();
+    EXPECT_EQ(auth().PreferredUsername, "Lou After Dark");
+
+    const std::string refreshToken = AuthenticationManager::RefreshToken();
+    auth().SignOut();
+    ASSERT_TRUE(runUntilStatuses(2));
+    EXPECT_EQ(statuses, (std::vector<S>{S::SIGN_OUT, S::NONE}));
+    EXPECT_FALSE(MessagePopup::instanceObject) << "the sign-out reached the pool";
+    int status = 0;
+    poolRequest("InitiateAuth",
+                {{"ClientId", "tromo-dev-client"},
+                 {"AuthFlow", "REFRESH_TOKEN_AUTH"},
+                 {"AuthParameters", {{"REFRESH_TOKEN", refreshToken}}}},
+                &status);
+    EXPECT_EQ(status, 400) << "revoked";
+}
+
+TEST_F(Account, ARenewalThePoolRefusesEndsTheSessionAndOneThatFindsNoPoolTriesAgain) {
+    makeAccount("tromo-hoop-1200", "max@tesselon.example", kPassword);
+    startApp();
+    auth().Login("max@tesselon.example", kPassword);
+    ASSERT_TRUE(app->runUntil([&] { return auth().isAuthenticated(); }, 10));
+    const std::string firstIdToken = AuthenticationManager::IdToken();
+
+    *poolUnreachable = true;
+    *secondsAhead = 58 * 60;
+    app->advance(2);
+    EXPECT_TRUE(auth().isAuthenticated()) << "no answer is no verdict";
+    EXPECT_EQ(AuthenticationManager::IdToken(), firstIdToken);
+    *poolUnreachable = false;
+    *secondsAhead = 58 * 60 + 31;
+    ASSERT_TRUE(app->runUntil([&] { return AuthenticationManager::IdToken() != firstIdToken; }, 5));
+
+    // Signed out everywhere from another device: the next renewal is refused, and this one signs out too.
+    int status = 0;
+    poolRequest("GlobalSignOut", {{"AccessToken", AuthenticationManager::AccessToken()}}, &status);
+    ASSERT_EQ(status, 200);
+    statuses.clear();
+    *secondsAhead = 3 * 3600;
+    ASSERT_TRUE(runUntilStatuses(1));
+    EXPECT_EQ(statuses, (std::vector<S>{S::NONE}));
+    EXPECT_TRUE(AuthenticationManager::RefreshToken().empty());
+    EXPECT_TRUE(app->runUntilScene("Login", 5));
 }

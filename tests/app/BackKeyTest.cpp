@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/BackKeyController.h"
 #include "app/ConfirmPopup2.h"
 #include "app/MessagePopup.h"
@@ -67,11 +69,10 @@ TEST_F(BackKey, ElsewhereItGoesBackOneScene) {
     ASSERT_TRUE(app->runUntilScene("Home"));
     // A full-screen scene without its own content: stand in for it with an empty scene and a controller.
     Engine& engine = app->engine();
-    engine.unloadAllScenes();
-    Scene& other = engine.createScene("Settings");
-    engine.setActiveScene(other);
-    GameObject::Create("BackKeyController").AddComponent<BackKeyController>();
-    engine.finishSceneLoad(other, LoadSceneMode::Single);
+    engine.openScene("Settings", LoadSceneMode::Single,
+                     nlohmann::json::parse(R"({"objects": [{"name": "BackKeyController",
+                                                            "components": [{"type": "BackKeyController"}]}]})"),
+                     "Settings.json");
     app->pressBack();
     ASSERT_TRUE(app->runUntilScene("Home"));
     EXPECT_FALSE(ConfirmPopup2::instance);

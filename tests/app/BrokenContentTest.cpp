@@ -87,6 +87,23 @@ TEST(BrokenContent, AStartUpSceneWithBrokenPartsStillReachesLogin) {
     EXPECT_TRUE(app->logged("InitialLoadingManager has no field noSuchField"));
 }
 
+TEST(BrokenContent, AnIntroWithoutItsClipEndsAndAFirstLaunchGoesOnToLogin) {
+    DamagedContent content;
+    std::ifstream in(content.dir / "scenes/Intro.json");
+    std::string scene((std::istreambuf_iterator<char>(in)), {});
+    const std::string field = "\"introVideoAssetRef\": \"";
+    const std::size_t at = scene.find(field);
+    ASSERT_NE(at, std::string::npos);
+    scene.erase(at + field.size(), scene.find('"', at + field.size()) - at - field.size());
+    content.replace("scenes/Intro.json", scene);
+    TestApp::Options options;
+    options.contentDir = content.dir;
+    TestApp app(options);
+    ASSERT_TRUE(app.runUntilScene("Intro"));
+    EXPECT_TRUE(app.runUntilScene("Login", 2)) << "nothing to play and no skip button: the intro ends";
+    EXPECT_TRUE(app.logged("intro: no video to play"));
+}
+
 TEST(BrokenContent, WithoutACatalogueTheAppSaysWhyItCannotStart) {
     DamagedContent content;
     content.remove("catalog.json");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/ConfirmPopup2.h"
 #include "app/IntroManager.h"
 #include "app/SceneMgr.h"
 #include "tests/app/ShellFixture.h"
@@ -13,13 +14,7 @@ struct SceneFlow : tromo::testing::ShellFixture {
     SceneFlow() { popped = mgr().OnPopScreen.subscribe([this](const std::string& name) { pops.push_back(name); }); }
     SceneMgr& mgr() { return *SceneMgr::instance; }
     // A scene that finishes loading without going through the catalogue.
-    Scene& finishScene(const std::string& name, LoadSceneMode mode) {
-        Engine& engine = app->engine();
-        if (mode == LoadSceneMode::Single) engine.unloadAllScenes();
-        Scene& scene = engine.createScene(name);
-        engine.finishSceneLoad(scene, mode);
-        return scene;
-    }
+    Scene& finishScene(const std::string& name, LoadSceneMode mode) { return app->engine().openScene(name, mode); }
 
     std::vector<std::string> pops;
     Subscription popped;
@@ -86,4 +81,16 @@ TEST_F(SceneFlow, TheBackKeyClosesASceneOpenedOnTop) {
     app->step();
     EXPECT_EQ(pops, std::vector<std::string>{"Intro"});
     EXPECT_EQ(app->engine().getSceneByName("Intro"), nullptr);
+}
+
+TEST_F(SceneFlow, ASingleLoadForgetsTheScenesThatWereOpenOnTop) {
+    mgr().Push("Intro", LoadSceneMode::Additive);
+    ASSERT_TRUE(app->runUntil([&] { return !mgr().AdditiveScenes.empty(); }));
+    mgr().Push("Home", LoadSceneMode::Single);
+    ASSERT_TRUE(app->runUntilScene("Home"));
+    EXPECT_TRUE(mgr().AdditiveScenes.empty()) << "the single load closed the intro with everything else";
+    app->pressBack();
+    ASSERT_TRUE(app->runUntil([] { return ConfirmPopup2::instance.alive(); }, 1));
+    EXPECT_EQ(app->textAt("ConfirmPopup2/Panel/Message"), "Do you want to exit?");
+    EXPECT_TRUE(pops.empty());
 }

@@ -5,9 +5,12 @@
 #include "app/Utils.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/RawImage.h"
+#include "data/ConfigManager.h"
 #include "data/PlayerPrefConstants.h"
+#include "data/RandomHelper.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
+#include "tests/platform/content/TempContentPack.h"
 #include "tests/support/TestApp.h"
 
 using namespace tromo;
@@ -87,6 +90,24 @@ TEST(Startup, OfflineSkipsTheNetworkStatesAndOpensLoginWhateverIsStored) {
     EXPECT_EQ(app.host().secureStore().get(PlayerPrefConstants::USER_REFRESH_TOKEN), "stored-refresh-token");
 }
 
+TEST(Startup, AFirstLaunchOfflinePlaysTheIntroClipToItsEndAndOpensLogin) {
+    TestApp::Options options;
+    options.offline = true;
+    TestApp app(options);
+    ASSERT_TRUE(app.runUntil([&] {
+        IntroManager* intro = app.find<IntroManager>();
+        return intro && intro->videoPlayer && intro->videoPlayer->isPlaying();
+    }));
+    VideoPlayer& player = *app.find<IntroManager>()->videoPlayer;
+    ASSERT_GT(player.frameCount(), 0);
+    app.advance(1);
+    EXPECT_GT(player.frame(), 0) << "the clip plays";
+    EXPECT_FALSE(app.logged("intro: cannot load the video"));
+    ASSERT_TRUE(app.runUntilScene("Login", 20));
+    EXPECT_TRUE(app.logged("intro videoLoopPointReached")) << "the clip played to its end";
+    EXPECT_EQ(app.http()->requests().size(), 0u) << "offline: nothing was fetched";
+}
+
 TEST(Startup, ARefusedCameraPermissionDoesNotStopStartUp) {
     TestApp::Options options;
     options.launch = false;
@@ -129,4 +150,47 @@ TEST(Startup, TheIntroPausesWithTheAppAndPlaysOnWhenItResumes) {
     app.advance(1);
     EXPECT_GT(player.frame(), frame);
     EXPECT_EQ(intro.videoCanvas->color, Color::white());
+}
+
+TEST(Startup, TheSharedGeneratorIsSeededFromTheSystemUnlessASeedIsGiven) {
+    auto draws = [](std::optional<unsigned> seed) {
+        TestApp::Options options;
+        options.launch = false;
+        options.randomSeed = seed;
+        TestApp app(options);
+        std::vector<int> values;
+        for (int i = 0; i < 4; ++i) values.push_back(RandomHelper::Next());
+        return values;
+    };
+    EXPECT_EQ(draws(42), draws(42));
+    EXPECT_NE(draws(std::nullopt), draws(std::nullopt)) << "two runs without a seed draw differently";
+}
+
+TEST(Startup, TheConfigurationIsReadThroughTheAssetManagersReferences) {
+    auto launchToLogin = [](const std::filesystem::path& content) {
+        ConfigManager::unload();
+        TestApp::Options options;
+        options.launch = false;
+        options.contentDir = content;
+        TestApp app(options);
+        app.preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+        app.host().launch();
+        EXPECT_TRUE(app.runUntilScene("Login"));
+    };
+    launchToLogin(TROMO_CONTENT_DIR);
+    EXPECT_TRUE(ConfigManager::playerConfigs && !ConfigManager::playerList.empty() && ConfigManager::teamList &&
+                ConfigManager::demoRosters && ConfigManager::duos && ConfigManager::trios)
+        << "the start-up scene's asset manager names all six documents";
+
+    tromo::testing::TempContentPack pack(true);
+    pack.add("Other Teams", "config/OtherTeams.json", R"(["Zebra Club", "Alpha Club"])", {"config"});
+    auto scene = nlohmann::ordered_json::parse(pack.read("scenes/InitialLoading.json"));
+    for (auto& object : scene["objects"]) {
+        if (object["name"] == "AssetManager") object["components"][0]["TeamListRef"] = "Other Teams";
+    }
+    pack.write("scenes/InitialLoading.json", scene.dump(2));
+    launchToLogin(pack.dir);
+    ASSERT_TRUE(ConfigManager::teamList);
+    EXPECT_EQ(*ConfigManager::teamList, (std::vector<std::string>{"Alpha Club", "Zebra Club"}));
+    ConfigManager::unload();
 }

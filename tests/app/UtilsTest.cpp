@@ -24,6 +24,7 @@ TEST(Utils, RandomRangeAvoidsThePreviousValueAndTheUpperBound) {
         ASSERT_LT(v, 9);
         ASSERT_NE(v, 4);
     }
+    EXPECT_EQ(Utils::getRandomRange(3, 4, 3), 3) << "the one possible value, even when it was the last";
     EXPECT_EQ(Utils::getRandomRange(5, 5, 0), 5);
     EXPECT_EQ(Utils::getRandomRange(6, 2, 0), 2);
 }

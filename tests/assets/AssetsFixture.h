@@ -30,13 +30,20 @@ struct ScopedBuildSettings {
 
 // The project's content pack with two large remote bundles added under the label "bigset": "bigA"
 // (key "BigA") of exactly 2 MiB and "bigB" (key "BigB") of exactly 2.5 MiB, archive headers included,
-// so 4.5 MiB in all: figures whose halves show the rounding to the even neighbour.
+// so 4.5 MiB in all: figures whose halves show the rounding to the even neighbour. The intro clip moves
+// to a remote bundle of the common content, "intro", so that a first launch has content to fetch (or
+// to do without) before its intro.
 struct BigContent {
     static constexpr std::size_t kBundleA = 2u << 20;
     static constexpr std::size_t kBundleB = (5u << 20) / 2;
     TempContentPack pack{true};
     std::size_t fileA = kBundleA, fileB = kBundleB;
     BigContent() {
+        auto catalogue = nlohmann::ordered_json::parse(pack.read("catalog.json"));
+        for (auto& entry : catalogue["entries"])
+            if (entry["key"] == "Intro Video") entry["bundle"] = "intro";
+        catalogue["bundles"].push_back({{"name", "intro"}, {"location", "remote"}});
+        pack.write("catalog.json", catalogue.dump(2));
         pack.add("BigA", "big/a.bin", std::string(fileA, 'a'), {"bigset"}, "bigA");
         pack.add("BigB", "big/b.bin", std::string(fileB, 'b'), {"bigset"}, "bigB");
         pack.pack();

@@ -153,8 +153,7 @@ TEST(AudioVolumes, BothVolumesApplyAtOnceAndSurviveARestart) {
 
 TEST_F(Audio, MusicIsSilencedWhileGamePlayOrIntroIsLoadedAndComesBackAfter) {
     Engine& engine = app->engine();
-    Scene& home = engine.createScene("Home");
-    engine.finishSceneLoad(home, LoadSceneMode::Single);
+    engine.openScene("Home", LoadSceneMode::Single);
     app->step(2);
     EXPECT_FALSE(audio->isStopping);
     ASSERT_TRUE(audio->musicAudioSource->isPlaying());
@@ -163,8 +162,7 @@ TEST_F(Audio, MusicIsSilencedWhileGamePlayOrIntroIsLoadedAndComesBackAfter) {
         SCOPED_TRACE(silent);
         AudioSource* effect = audio->playSoundEffect(AUDIO::NEW_TESSELON_REGISTRATION);
         ASSERT_NE(effect, nullptr);
-        Scene& scene = engine.createScene(silent);
-        engine.finishSceneLoad(scene, LoadSceneMode::Additive);
+        Scene& scene = engine.openScene(silent, LoadSceneMode::Additive);
         EXPECT_TRUE(audio->isStopping);
         EXPECT_FALSE(effect->isPlaying()); // effects are cut short too
         app->step(10);

@@ -50,7 +50,7 @@ AppUpdatePopup* shownOffer(const TestApp& app) {
 TEST(CloudStartUp, TheCheckReportsFromItsWorkerAndStartUpGoesOnWhateverItFinds) {
     {
         FakeCloudApp run;
-        const auto app = CloudApp::DefaultInstance();
+        const auto app = CloudApp::defaultInstance();
         run.launch();
         EXPECT_EQ(FirebaseAnalytics::FirebaseAppInstance.lock(), app);
         EXPECT_TRUE(run.app->logged("cloud services ready"));

@@ -24,8 +24,18 @@ namespace {
 
 // An engine and a content catalogue over a content folder, and the start-up's configuration loading.
 struct ConfigLoading : ::testing::Test {
-    ConfigLoading() { ConfigManager::unload(); }
-    ~ConfigLoading() override { ConfigManager::unload(); }
+    // The content pack's keys, as the start-up scene's asset manager names them.
+    ConfigLoading() {
+        ConfigManager::unload();
+        ConfigManager::documentRefs = [] {
+            return ConfigManager::DocumentRefs{{"PlayerConfigs"}, {"PlayerList"}, {"TeamList"},
+                                               {"DemoRosters"},   {"Duos"},       {"Trios"}};
+        };
+    }
+    ~ConfigLoading() override {
+        ConfigManager::unload();
+        ConfigManager::documentRefs = nullptr;
+    }
 
     // Runs LoadLocalConfigAsync over the folder; the number of callbacks it made.
     int load(const std::filesystem::path& contentDir) {
@@ -112,6 +122,18 @@ TEST_F(ConfigLoading, MissingAndBrokenDocumentsStillCallBackOnceAndLeaveTheirTab
     bool named = false;
     for (const auto& line : log.lines)
         named = named || line.find("TeamList") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+TEST_F(ConfigLoading, WithoutTheAssetManagersReferencesNothingLoadsAndStartUpStillGetsItsCallback) {
+    ConfigManager::documentRefs = nullptr;
+    tromo::testing::LogCapture log;
+    EXPECT_EQ(load(TROMO_CONTENT_DIR), 1);
+    EXPECT_FALSE(ConfigManager::playerConfigs || ConfigManager::teamList || ConfigManager::duos);
+    EXPECT_TRUE(ConfigManager::isPlayerConfigLoaded) << "the flag is set before the load is tried";
+    bool named = false;
+    for (const auto& line : log.lines)
+        named = named || line.find("no content reference PlayerConfigsRef") != std::string::npos;
     EXPECT_TRUE(named);
 }
 

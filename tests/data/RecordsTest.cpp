@@ -191,20 +191,29 @@ TEST(TileRecord, RegistrationDatesAreReadLenientlyAndUnreadableOnesSortFirst) {
     EXPECT_EQ(at("Tue, 05 Mar 2024 14:22:10 GMT"), expected);
     EXPECT_EQ(at("March 5, 2024 14:22:10"), expected);
     EXPECT_EQ(at("2024-03-05"), sys_days{2024y / March / 5});
+    // Far outside the span of the system clock's nanosecond time points.
+    EXPECT_EQ(at("0001-01-01T00:00:00Z"), sys_days{1y / January / 1});
+    EXPECT_EQ(at("1600-02-29"), sys_days{1600y / February / 29});
+    EXPECT_EQ(at("9999-12-31T23:59:59Z"), sys_days{9999y / December / 31} + 23h + 59min + 59s);
+    EXPECT_EQ(at("0001-01-01T00:30:00+01:00"), sys_days{1y / January / 1} - 30min);
 
-    const auto earliest = system_clock::time_point::min();
+    const auto earliest = Utils::DateTime::min();
     for (const char* bad :
          {"", "not a date", "2024-02-30T00:00:00Z", "2024-13-01", "12:00", "2024-03-05T25:00:00Z"})
         EXPECT_EQ(at(bad), earliest) << bad;
 
-    std::vector<Tile> tiles(3);
-    tiles[0].DateRegistered = "2024-03-05T14:22:10Z";
-    tiles[1].DateRegistered = "soon";
-    tiles[2].DateRegistered = "2023-01-01";
+    std::vector<Tile> tiles(6);
+    const char* registered[] = {"9999-12-31", "2024-03-05T14:22:10Z", "soon",
+                                "0001-01-01", "2023-01-01",           "1600-06-01"};
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        tiles[i].DateRegistered = registered[i];
     std::sort(tiles.begin(), tiles.end(),
               [](const Tile& a, const Tile& b) { return a.registeredDateTime() < b.registeredDateTime(); });
-    EXPECT_EQ(tiles[0].DateRegistered, "soon");
-    EXPECT_EQ(tiles[2].DateRegistered, "2024-03-05T14:22:10Z");
+    std::vector<std::string> order;
+    for (const Tile& t : tiles)
+        order.push_back(t.DateRegistered);
+    EXPECT_EQ(order, (std::vector<std::string>{"soon", "0001-01-01", "1600-06-01", "2023-01-01",
+                                               "2024-03-05T14:22:10Z", "9999-12-31"}));
 }
 
 TEST(RosterRecord, DemoTilesComeFirstAndNeverCountByLevel) {

@@ -274,6 +274,7 @@ TEST_F(RosterManagerTest, TileLookupNeedsTenCharacters) {
     auto sub = roster().OnGetTileInfo.subscribe([&](const RosterManager::TileInfo& i) { info = i; });
     RosterManager::GetTileInfo("T00000000");   // 9
     RosterManager::GetTileInfo("T0000000011"); // 11
+    RosterManager::GetTileInfo("T0000000\u00C9"); // 9 characters in 10 bytes
     app().step(3);
     EXPECT_TRUE(requestsTo(ENDPOINTS::SEARCH_TILE_INFO).empty());
     EXPECT_EQ(WaitingPopup::Instance.get(), nullptr);
@@ -288,6 +289,13 @@ TEST_F(RosterManagerTest, TileLookupNeedsTenCharacters) {
     EXPECT_EQ(info->History[0].Action, "Register");
     app().step(2);
     EXPECT_EQ(WaitingPopup::Instance.get(), nullptr);
+
+    info.reset();
+    RosterManager::GetTileInfo("\u00C9000000001"); // 10 characters in 11 bytes
+    ASSERT_TRUE(app().runUntil([&] { return info.has_value(); }, 3));
+    ASSERT_EQ(requestsTo(ENDPOINTS::SEARCH_TILE_INFO).size(), 2u);
+    EXPECT_EQ(requestsTo(ENDPOINTS::SEARCH_TILE_INFO)[1].url,
+              url(ENDPOINTS::SEARCH_TILE_INFO) + "?TileId=%C3%89000000001");
 }
 
 TEST_F(RosterManagerTest, CancelAccountEndsAtLogin) {
@@ -299,6 +307,68 @@ TEST_F(RosterManagerTest, CancelAccountEndsAtLogin) {
     EXPECT_TRUE(app().runUntilScene("Login", 5));
     EXPECT_FALSE(AuthenticationManager::Instance->isAuthenticated());
     EXPECT_FALSE(app().preferences().hasKey(RosterManager::API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS));
+}
+
+// A roster or redeem reply that comes back after its session ended belongs to an account that is gone:
+// it is dropped with a log line, and nothing of it is cached, shown, stored or announced.
+TEST_F(RosterManagerTest, LateRepliesAfterTheSessionEndedAreDropped) {
+    const std::string otherRoster = R"({"TromoID": "TR-0099", "CognitoUserName": "user-2", "Tiles": []})";
+    http().reply("GET", url(ENDPOINTS::GET_ROSTER) + "?CognitoUserName=user-1*",
+                 ScriptedHttpClient::ok(kRoster));
+    http().reply("GET", url(ENDPOINTS::GET_ROSTER) + "?CognitoUserName=user-2*",
+                 ScriptedHttpClient::ok(otherRoster));
+    http().reply(
+        "POST", url(ENDPOINTS::REDEEM),
+        ScriptedHttpClient::ok(R"({"Status":"Success","Tile":{"_id":"T000000003","Player":"Kenji Arata"}})"));
+    AuthenticationManager& auth = *AuthenticationManager::Instance;
+    struct Case {
+        const char* what;
+        std::function<void()> endSession;
+        std::string tromoIdAfter; // empty: none stored
+    };
+    const std::vector<Case> cases = {
+        {"sign-out",
+         [&] {
+             auth.setAuthStatus(AUTHENTICATION_STATUS::SIGN_OUT);
+             auth.setAuthStatus(AUTHENTICATION_STATUS::NONE);
+         },
+         ""},
+        {"account deleted", [&] { auth.SetAuthNone(); }, ""},
+        {"another user signed in",
+         [&] {
+             auth.setAuthStatus(AUTHENTICATION_STATUS::LOG_IN);
+             signIn("user-2");
+         },
+         "TR-0099"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auth.setAuthStatus(AUTHENTICATION_STATUS::NONE);
+        app().step(3);
+        roster().newRegisterTiles.clear();
+        http().replyDelayFrames = 20;
+        signIn("user-1");
+        ASSERT_TRUE(RosterManager::StartRedeemRegisterTile("T000000003").has_value());
+        std::vector<Roster> shown;
+        int redeemed = 0;
+        auto rosters = roster().onGetRoster.subscribe([&](const Roster& r) { shown.push_back(r); });
+        auto redeems = roster().onRedeemSuccess.subscribe([&](const RedeemResult&) { ++redeemed; });
+        c.endSession();
+        app().advance(2);
+
+        for (const Roster& r : shown)
+            EXPECT_NE(r.TromoID, "TR-0042") << "the old account's roster reached the screens";
+        EXPECT_NE(roster().getRosterResult().TromoID, "TR-0042");
+        EXPECT_TRUE(roster().getRosterResult().Tiles.empty());
+        EXPECT_EQ(redeemed, 0);
+        EXPECT_TRUE(roster().newRegisterTiles.empty());
+        EXPECT_EQ(app().preferences().getString(PlayerPrefConstants::TROMO_ID), c.tromoIdAfter);
+        EXPECT_EQ(app().preferences().getString(RosterManager::API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS),
+                  c.tromoIdAfter.empty() ? "" : otherRoster);
+        EXPECT_EQ(MessagePopup::instanceObject.get(), nullptr);
+        EXPECT_TRUE(app().logged("GetRoster: the reply came after its session ended; dropped"));
+        EXPECT_TRUE(app().logged("Redeem: the reply came after its session ended; dropped"));
+    }
 }
 
 class HiddenRosterTest : public RosterFixture {

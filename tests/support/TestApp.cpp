@@ -40,6 +40,7 @@ TestApp::TestApp(Options options) {
     appOptions.contentDir = options.contentDir.empty() ? std::filesystem::path(TROMO_CONTENT_DIR) : options.contentDir;
     appOptions.dataDir = dataDir_;
     appOptions.assumeYes = options.assumeYes;
+    appOptions.randomSeed = options.randomSeed;
     appOptions.camera = options.camera;
     if (!options.realHttp) {
         appOptions.makeHttp = [this, contentDir = appOptions.contentDir] {

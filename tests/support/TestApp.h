@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "platform/engine/Engine.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/net/ScriptedHttpClient.h"
@@ -31,6 +31,9 @@ public:
         // Talk HTTP for real (libcurl), as against a devstack; otherwise every request goes to the
         // scripted client, which stands in for the content host with the content pack's own files.
         bool realHttp = false;
+        // Tests keep a fixed seed, so that their random choices repeat from run to run; none seeds the
+        // shared generator from the system, as the app does without --seed.
+        std::optional<unsigned> randomSeed = 1;
         // The camera source, as tromo-hvl --camera takes it; none: no camera.
         std::optional<std::string> camera;
     };

@@ -242,7 +242,7 @@ TEST_F(CloudDatabaseFixture, TheDependencyCheckReportsFromAWorkerThreadOnTheOpti
         std::atomic<DependencyStatus> status{DependencyStatus::UnavailableMissing};
         std::thread::id reporter;
         {
-            auto check = CloudApp::CheckDependenciesAsync([&](DependencyStatus s) {
+            auto check = CloudApp::checkDependenciesAsync([&](DependencyStatus s) {
                 reporter = std::this_thread::get_id();
                 status = s;
                 done = true;
@@ -255,7 +255,7 @@ TEST_F(CloudDatabaseFixture, TheDependencyCheckReportsFromAWorkerThreadOnTheOpti
 
     // No installed app, or an app with no way to send requests, is missing.
     auto check = [](DependencyStatus& out) {
-        return CloudApp::CheckDependenciesAsync([&out](DependencyStatus s) { out = s; });
+        return CloudApp::checkDependenciesAsync([&out](DependencyStatus s) { out = s; });
     };
     DependencyStatus none = DependencyStatus::Available;
     check(none).join();
@@ -264,7 +264,7 @@ TEST_F(CloudDatabaseFixture, TheDependencyCheckReportsFromAWorkerThreadOnTheOpti
     DependencyStatus noHttp = DependencyStatus::Available;
     check(noHttp).join();
     EXPECT_EQ(noHttp, DependencyStatus::UnavailableMissing);
-    EXPECT_NE(CloudDatabase::DefaultInstance(), nullptr);
+    EXPECT_NE(CloudDatabase::defaultInstance(), nullptr);
     installed.reset();
-    EXPECT_EQ(CloudDatabase::DefaultInstance(), nullptr) << "the previous default comes back";
+    EXPECT_EQ(CloudDatabase::defaultInstance(), nullptr) << "the previous default comes back";
 }

@@ -1,4 +1,4 @@
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "app/BuildSettings.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -35,7 +35,8 @@ struct OffscreenApp : ::testing::Test {
         AppOptions options;
         options.contentDir = TROMO_CONTENT_DIR;
         options.dataDir = dataDir;
-        host = std::make_unique<AppHost>(options, [] { return std::make_unique<DesktopDevice>(true); });
+        options.randomSeed = 1; // screenshots that repeat
+        host = std::make_unique<AppHost>(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
         renderer = std::make_unique<UiRenderer>(window->renderer());
     }
     ~OffscreenApp() override {

@@ -108,9 +108,7 @@ TEST_F(EngineFixture, SingleLoadReplacesScenesButKeepsPersistentObjects) {
     GameObject::Create("Local").AddComponent<Recorder>(&journal, "local");
     EXPECT_EQ(engine.activeScene(), &first);
 
-    engine.unloadAllScenes();
-    Scene& second = engine.createScene("Second");
-    engine.finishSceneLoad(second, LoadSceneMode::Single);
+    Scene& second = engine.openScene("Second", LoadSceneMode::Single);
 
     EXPECT_EQ(engine.activeScene(), &second);
     EXPECT_NE(engine.Find("Manager"), nullptr);

@@ -33,8 +33,8 @@ protected:
 };
 
 void Panel::bind(TypeBuilder<Panel>& b) {
-    b.FIELD(title).FIELD(count).FIELD(weight).FIELD(tint).FIELD(target).FIELD(sibling).FIELD(items).FIELD(pressed);
-    b.METHOD(Poke);
+    b.TROMO_FIELD(title).TROMO_FIELD(count).TROMO_FIELD(weight).TROMO_FIELD(tint).TROMO_FIELD(target).TROMO_FIELD(sibling).TROMO_FIELD(items).TROMO_FIELD(pressed);
+    b.TROMO_METHOD(Poke);
 }
 
 struct LogCapture {
@@ -114,7 +114,7 @@ TEST_F(PrefabFixture, DataThatIsNotATemplateGivesNothing) {
     LogCapture log;
     EXPECT_EQ(Instantiate(Prefab{"Bad", nlohmann::json::array()}), nullptr);
     Scene& scene = engine.createScene("S");
-    EXPECT_FALSE(BuildScene(scene, nlohmann::json::parse(R"({"roots": []})"), "S.json"));
+    EXPECT_FALSE(buildScene(scene, nlohmann::json::parse(R"({"roots": []})"), "S.json"));
     EXPECT_TRUE(log.contains("scene data needs an \"objects\" list"));
 }
 

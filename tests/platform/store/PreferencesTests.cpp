@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/stat.h>
 #include <variant>
 #include <vector>
 
@@ -270,6 +271,35 @@ TEST_F(SqlitePreferencesTest, CreatesMissingParentDirectories) {
     }
     EXPECT_TRUE(fs::is_regular_file(nested));
     expectHolds(SqlitePreferences(nested), "where", "nested"s);
+}
+
+// The database and the WAL and shared-memory files beside it are the user's alone, whatever the umask,
+// and files an older build left open to others are tightened.
+TEST_F(SqlitePreferencesTest, TheFileAndItsJournalsAreReadableByTheirOwnerOnly) {
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    const mode_t before = ::umask(022);
+    {
+        SqlitePreferences prefs(file());
+        prefs.setString("USER_NAME", "tromo-hoop-0001");
+        ASSERT_TRUE(fs::exists(file().string() + "-wal"));
+        for (const std::string suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            EXPECT_EQ(fs::status(file().string() + suffix).permissions() & fs::perms::mask, ownerOnly);
+        }
+        for (const std::string suffix : {"", "-wal", "-shm"})
+            fs::permissions(file().string() + suffix, fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::add);
+    }
+    SqlitePreferences reopened(file());
+    ::umask(before);
+    expectHolds(reopened, "USER_NAME", "tromo-hoop-0001"s);
+    for (const std::string suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        if (fs::exists(file().string() + suffix)) {
+            EXPECT_EQ(fs::status(file().string() + suffix).permissions() & fs::perms::mask, ownerOnly);
+        }
+    }
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(SqlitePreferencesTest, UnusablePathIsOneLoggedErrorAndAnInertStore) {

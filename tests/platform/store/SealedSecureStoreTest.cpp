@@ -1,12 +1,16 @@
 #include "platform/store/SealedSecureStore.h"
 
 #include "platform/engine/Log.h"
+#include "platform/store/SealingKeyStore.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace tromo::platform;
 namespace fs = std::filesystem;
@@ -124,4 +128,128 @@ TEST_F(SealedStore, WithoutAKeyValuesLiveInMemoryForTheRun) {
     store.set("USER_ID_TOKEN", "value");
     EXPECT_EQ(store.get("USER_ID_TOKEN"), "value");
     EXPECT_TRUE(logMentions("in memory for this run only"));
+}
+
+namespace {
+
+// A key keeper in memory, standing in for the desktop's Secret Service. Copies share what they keep, as
+// two runs of the app share one keyring.
+class FakeKeeper final : public SealingKeyStore {
+public:
+    struct Kept {
+        std::optional<std::string> key;
+        bool answers = true;
+        bool refusesToStore = false;
+        int stores = 0;
+    };
+    explicit FakeKeeper(std::shared_ptr<Kept> kept) : kept_(std::move(kept)) {}
+
+    std::string name() const override { return "the fake keeper"; }
+    Result<std::string> loadKey() override {
+        if (!kept_->answers)
+            return Error::of(Error::Kind::Connection, "the fake keeper did not answer");
+        if (!kept_->key)
+            return Error::of(Error::Kind::NotFound, "no key kept");
+        return *kept_->key;
+    }
+    Result<Done> storeKey(std::string_view key) override {
+        if (!kept_->answers || kept_->refusesToStore)
+            return Error::of(Error::Kind::Service, "the fake keeper refused");
+        kept_->key = std::string(key);
+        ++kept_->stores;
+        return Done{};
+    }
+
+private:
+    std::shared_ptr<Kept> kept_;
+};
+
+constexpr fs::perms kOwnerOnlyFile = fs::perms::owner_read | fs::perms::owner_write;
+
+} // namespace
+
+TEST_F(SealedStore, WithAKeeperTheKeyLivesThereAndNeverInAFile) {
+    auto kept = std::make_shared<FakeKeeper::Kept>();
+    {
+        SealedSecureStore store(dir, std::make_unique<FakeKeeper>(kept));
+        ASSERT_TRUE(store.isSealed());
+        EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::Keeper);
+        store.set("USER_REFRESH_TOKEN", kToken);
+    }
+    ASSERT_TRUE(kept->key);
+    EXPECT_EQ(kept->key->size(), 32u);
+    EXPECT_FALSE(fs::exists(dir / "secure-store.key"));
+    EXPECT_EQ(modeOf(dir), fs::perms::owner_all);
+    EXPECT_EQ(modeOf(dir / "secure-store.sealed"), kOwnerOnlyFile);
+    EXPECT_EQ(SealedSecureStore(dir, std::make_unique<FakeKeeper>(kept)).get("USER_REFRESH_TOKEN"), kToken);
+    // Without the keeper's key the file does not open.
+    EXPECT_EQ(SealedSecureStore(dir).get("USER_REFRESH_TOKEN"), "");
+    EXPECT_FALSE(logMentions(kToken));
+}
+
+TEST_F(SealedStore, AKeyFileMovesIntoTheKeeperAndComesBackWhenTheKeeperIsAway) {
+    {
+        SealedSecureStore store(dir);
+        EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::KeyFile);
+        store.set("USER_ID_TOKEN", "sealed under the key file");
+    }
+    auto kept = std::make_shared<FakeKeeper::Kept>();
+    {
+        SealedSecureStore store(dir, std::make_unique<FakeKeeper>(kept));
+        EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::Keeper);
+        EXPECT_EQ(store.get("USER_ID_TOKEN"), "sealed under the key file");
+    }
+    EXPECT_TRUE(kept->key);
+    EXPECT_FALSE(fs::exists(dir / "secure-store.key")) << "the key no longer lies on disk";
+    EXPECT_TRUE(logMentions("moved from its key file to the fake keeper"));
+
+    // A keeper that does not answer (no Secret Service in this session): the key file serves, made anew.
+    kept->answers = false;
+    {
+        SealedSecureStore store(dir, std::make_unique<FakeKeeper>(kept));
+        EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::KeyFile);
+        EXPECT_EQ(store.get("USER_ID_TOKEN"), "") << "sealed under the keeper's key";
+        store.set("USER_ID_TOKEN", "sealed while the keeper was away");
+    }
+    EXPECT_EQ(modeOf(dir / "secure-store.key"), kOwnerOnlyFile);
+
+    // The keeper is back: the key in use is the key file's, and it replaces the keeper's.
+    kept->answers = true;
+    {
+        SealedSecureStore store(dir, std::make_unique<FakeKeeper>(kept));
+        EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::Keeper);
+        EXPECT_EQ(store.get("USER_ID_TOKEN"), "sealed while the keeper was away");
+    }
+    EXPECT_FALSE(fs::exists(dir / "secure-store.key"));
+    EXPECT_EQ(SealedSecureStore(dir, std::make_unique<FakeKeeper>(kept)).get("USER_ID_TOKEN"),
+              "sealed while the keeper was away");
+
+    // A keeper that will not keep a key leaves it in the key file.
+    auto refusing = std::make_shared<FakeKeeper::Kept>();
+    refusing->refusesToStore = true;
+    const fs::path other = dir / "other";
+    {
+        SealedSecureStore store(other, std::make_unique<FakeKeeper>(refusing));
+        EXPECT_EQ(store.keySource(), SealedSecureStore::KeySource::KeyFile);
+        store.set("USER_ID_TOKEN", "kept");
+    }
+    EXPECT_EQ(SealedSecureStore(other, std::make_unique<FakeKeeper>(refusing)).get("USER_ID_TOKEN"), "kept");
+    EXPECT_TRUE(fs::exists(other / "secure-store.key"));
+}
+
+TEST_F(SealedStore, TheFolderAndTheFilesOfAnOlderBuildAreTightened) {
+    const mode_t before = ::umask(022);
+    fs::create_directories(dir / "data");
+    fs::permissions(dir / "data", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    {
+        SealedSecureStore store(dir / "data");
+        store.set("USER_ID_TOKEN", "value");
+    }
+    fs::permissions(dir / "data" / "secure-store.sealed", fs::perms::others_read, fs::perm_options::add);
+    SealedSecureStore store(dir / "data");
+    ::umask(before);
+    EXPECT_EQ(store.get("USER_ID_TOKEN"), "value");
+    EXPECT_EQ(modeOf(dir / "data"), fs::perms::owner_all);
+    EXPECT_EQ(modeOf(dir / "data" / "secure-store.sealed"), kOwnerOnlyFile);
 }

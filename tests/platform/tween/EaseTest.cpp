@@ -36,12 +36,12 @@ const std::vector<Named> kAllEases = {
 TEST(EaseTest, EveryEaseRunsFromZeroToOneAndClampsItsInput) {
     for (const Named& e : kAllEases) {
         SCOPED_TRACE(e.name);
-        EXPECT_NEAR(Evaluate(e.ease, 0), 0, 1e-6);
-        EXPECT_NEAR(Evaluate(e.ease, 1), 1, 1e-6);
-        EXPECT_NEAR(Evaluate(e.ease, -0.5f), 0, 1e-6);
-        EXPECT_NEAR(Evaluate(e.ease, 2), 1, 1e-6);
+        EXPECT_NEAR(evaluate(e.ease, 0), 0, 1e-6);
+        EXPECT_NEAR(evaluate(e.ease, 1), 1, 1e-6);
+        EXPECT_NEAR(evaluate(e.ease, -0.5f), 0, 1e-6);
+        EXPECT_NEAR(evaluate(e.ease, 2), 1, 1e-6);
         for (float overshoot : {3.0f, 4.0f}) {
-            EXPECT_NEAR(Evaluate(e.ease, 1, overshoot), 1, 1e-6) << "with overshoot " << overshoot;
+            EXPECT_NEAR(evaluate(e.ease, 1, overshoot), 1, 1e-6) << "with overshoot " << overshoot;
         }
     }
 }
@@ -62,23 +62,23 @@ TEST(EaseTest, CurvesHaveTheirKnownShapes) {
         {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5) << static_cast<int>(c.ease) << " at " << c.t;
+        EXPECT_NEAR(evaluate(c.ease, c.t), c.expected, 1e-5) << static_cast<int>(c.ease) << " at " << c.t;
     }
 }
 
 TEST(EaseTest, FlashEasesTraceTheirPlainCurveOnceOrRampBackAndForth) {
     for (float t : {0.1f, 0.4f, 0.8f}) {
-        EXPECT_FLOAT_EQ(Evaluate(Ease::Flash, t), Evaluate(Ease::Linear, t));
-        EXPECT_FLOAT_EQ(Evaluate(Ease::InFlash, t), Evaluate(Ease::InQuad, t));
-        EXPECT_FLOAT_EQ(Evaluate(Ease::OutFlash, t), Evaluate(Ease::OutQuad, t));
-        EXPECT_FLOAT_EQ(Evaluate(Ease::InOutFlash, t), Evaluate(Ease::InOutQuad, t));
+        EXPECT_FLOAT_EQ(evaluate(Ease::Flash, t), evaluate(Ease::Linear, t));
+        EXPECT_FLOAT_EQ(evaluate(Ease::InFlash, t), evaluate(Ease::InQuad, t));
+        EXPECT_FLOAT_EQ(evaluate(Ease::OutFlash, t), evaluate(Ease::OutQuad, t));
+        EXPECT_FLOAT_EQ(evaluate(Ease::InOutFlash, t), evaluate(Ease::InOutQuad, t));
     }
     // Three flashes: up, down, up.
-    EXPECT_NEAR(Evaluate(Ease::Flash, 1.0f / 3, 3), 1, 1e-5);
-    EXPECT_NEAR(Evaluate(Ease::Flash, 0.5f, 3), 0.5f, 1e-5);
-    EXPECT_NEAR(Evaluate(Ease::Flash, 2.0f / 3, 3), 0, 1e-5);
-    EXPECT_NEAR(Evaluate(Ease::OutFlash, 1.0f / 6, 3), 0.75f, 1e-5);
-    EXPECT_NEAR(Evaluate(Ease::OutFlash, 0.5f, 3), 0.75f, 1e-5) << "the way back retraces the way up";
-    EXPECT_FLOAT_EQ(Evaluate(Ease::Flash, 0.25f, 2), Evaluate(Ease::Flash, 0.25f, 3))
+    EXPECT_NEAR(evaluate(Ease::Flash, 1.0f / 3, 3), 1, 1e-5);
+    EXPECT_NEAR(evaluate(Ease::Flash, 0.5f, 3), 0.5f, 1e-5);
+    EXPECT_NEAR(evaluate(Ease::Flash, 2.0f / 3, 3), 0, 1e-5);
+    EXPECT_NEAR(evaluate(Ease::OutFlash, 1.0f / 6, 3), 0.75f, 1e-5);
+    EXPECT_NEAR(evaluate(Ease::OutFlash, 0.5f, 3), 0.75f, 1e-5) << "the way back retraces the way up";
+    EXPECT_FLOAT_EQ(evaluate(Ease::Flash, 0.25f, 2), evaluate(Ease::Flash, 0.25f, 3))
         << "an even count rounds up";
 }

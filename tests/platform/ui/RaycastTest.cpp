@@ -93,6 +93,6 @@ TEST_F(RaycastTest, TopmostIsByOrderThenCreationThenHierarchy) {
 
     GameObject& hidden = canvas("Hidden", 42);
     hidden.SetActive(false);
-    EXPECT_EQ(Canvas::MaxSortingOrder(), 42) << "inactive canvases count";
+    EXPECT_EQ(Canvas::maxSortingOrder(), 42) << "inactive canvases count";
     EXPECT_EQ(topAt(p), &row);
 }

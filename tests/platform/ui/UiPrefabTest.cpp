@@ -26,7 +26,7 @@ public:
 };
 
 void MenuActions::bind(TypeBuilder<MenuActions>& b) {
-    b.METHOD(OnPlay).METHOD(OnSound);
+    b.TROMO_METHOD(OnPlay).TROMO_METHOD(OnSound);
 }
 
 struct UiPrefabTest : UiFixture {

@@ -68,7 +68,7 @@ TEST(UserPoolClient, RequestsSpeakTheServiceProtocol) {
                R"({"UserConfirmed":false,"UserSub":"sub-1","CodeDeliveryDetails":{"AttributeName":"email",
                         "DeliveryMedium":"EMAIL","Destination":"k***@t***"}})");
     const auto& signUp =
-        resultOf(client.SignUp("tromo-kat-0001", "Sunny-Court9", {{"email", "kat@tesselon.example"}}));
+        resultOf(client.signUp("tromo-kat-0001", "Sunny-Court9", {{"email", "kat@tesselon.example"}}));
     ASSERT_TRUE(signUp.ok());
     EXPECT_EQ(signUp.value().UserSub, "sub-1");
     EXPECT_EQ(signUp.value().CodeDelivery.Destination, "k***@t***");
@@ -87,7 +87,7 @@ TEST(UserPoolClient, RequestsSpeakTheServiceProtocol) {
     http.reply(
         200, R"({"AuthenticationResult":{"IdToken":"id-1","AccessToken":"access-1","RefreshToken":"refresh-1",
                         "ExpiresIn":3600,"TokenType":"Bearer"},"ChallengeParameters":{}})");
-    const auto& signIn = resultOf(client.SignInWithSrp("kat@tesselon.example", "Sunny-Court9"));
+    const auto& signIn = resultOf(client.signInWithSrp("kat@tesselon.example", "Sunny-Court9"));
     ASSERT_TRUE(signIn.ok()) << signIn.error().describe();
     EXPECT_EQ(signIn.value().userName, "tromo-kat-0001");
     EXPECT_EQ(signIn.value().tokens.RefreshToken, "refresh-1");
@@ -113,12 +113,12 @@ TEST(UserPoolClient, ServiceErrorsKeepTheirTypeAndMessage) {
         R"({"__type":"com.amazonaws.cognito#InvalidPasswordException","message":"Password not long enough"})");
     http.reply(400, R"({"message":"User is disabled."})",
                {{"x-amzn-ErrorType", "NotAuthorizedException:http://example/"}});
-    const auto& a = resultOf(client.SignUp("u", "p", {}));
+    const auto& a = resultOf(client.signUp("u", "p", {}));
     ASSERT_FALSE(a.ok());
     EXPECT_EQ(a.error().kind, UserPoolError::Kind::Service);
     EXPECT_EQ(a.error().type, "InvalidPasswordException");
     EXPECT_EQ(a.error().message, "Password not long enough");
-    const auto& b = resultOf(client.ForgotPassword("kat@tesselon.example"));
+    const auto& b = resultOf(client.forgotPassword("kat@tesselon.example"));
     ASSERT_FALSE(b.ok());
     EXPECT_EQ(b.error().type, "NotAuthorizedException");
     EXPECT_EQ(b.error().message, "User is disabled.");
@@ -159,7 +159,7 @@ TEST(UserPoolClient, RepliesOutsideTheProtocolAreFailuresWithAClearMessage) {
         CannedHttpClient http;
         UserPoolClient client(settings(), &http);
         http.reply(c.status, c.body);
-        const auto& result = resultOf(client.SignInWithSrp("u", "Sunny-Court9"));
+        const auto& result = resultOf(client.signInWithSrp("u", "Sunny-Court9"));
         ASSERT_FALSE(result.ok()) << c.what;
         EXPECT_EQ(result.error().kind, c.kind) << c.what;
         EXPECT_FALSE(result.error().message.empty()) << c.what;
@@ -172,17 +172,17 @@ TEST(UserPoolClient, RepliesOutsideTheProtocolAreFailuresWithAClearMessage) {
     UserPoolClient client(settings(), &http);
     http.reply(200, kChallenge);
     http.reply(200, R"({"AuthenticationResult":{"IdToken":"id-only"}})");
-    const auto& result = resultOf(client.SignInWithSrp("u", "Sunny-Court9"));
+    const auto& result = resultOf(client.signInWithSrp("u", "Sunny-Court9"));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, UserPoolError::Kind::BadReply);
 
     // No answer at all, and no HTTP client at all.
-    const auto& unreachable = resultOf(client.GetUser("access"));
+    const auto& unreachable = resultOf(client.getUser("access"));
     ASSERT_FALSE(unreachable.ok());
     EXPECT_EQ(unreachable.error().kind, UserPoolError::Kind::Connection);
     ScopedServices none{{}};
     UserPoolClient orphan(settings());
-    const auto& noClient = resultOf(orphan.GlobalSignOut("access"));
+    const auto& noClient = resultOf(orphan.globalSignOut("access"));
     ASSERT_FALSE(noClient.ok());
     EXPECT_EQ(noClient.error().kind, UserPoolError::Kind::Client);
 }
@@ -196,13 +196,13 @@ TEST(UserPoolClient, ARefreshWithoutANewRefreshTokenKeepsTheOneGiven) {
     http.reply(
         200,
         R"({"AuthenticationResult":{"IdToken":"id-3","AccessToken":"access-3","RefreshToken":"refresh-new"}})");
-    const auto& kept = resultOf(client.RefreshTokens("refresh-old"));
+    const auto& kept = resultOf(client.refreshTokens("refresh-old"));
     ASSERT_TRUE(kept.ok());
     EXPECT_EQ(kept.value().IdToken, "id-2");
     EXPECT_EQ(kept.value().RefreshToken, "refresh-old");
     EXPECT_EQ(json::parse(http.requests[0].body)["AuthFlow"], "REFRESH_TOKEN_AUTH");
     EXPECT_EQ(json::parse(http.requests[0].body)["AuthParameters"]["REFRESH_TOKEN"], "refresh-old");
-    const auto& replaced = resultOf(client.RefreshTokens("refresh-old"));
+    const auto& replaced = resultOf(client.refreshTokens("refresh-old"));
     ASSERT_TRUE(replaced.ok());
     EXPECT_EQ(replaced.value().RefreshToken, "refresh-new");
 }

@@ -85,9 +85,11 @@ TEST(BarcodeDecoder, ReadsTileCodesInCameraLikePictures) {
         const cv::Mat tile = tilePicture(sku);
         ASSERT_FALSE(tile.empty()) << sku;
         for (const Shot& shot : shots) {
-            const auto found = decoder.decode(frameFromBgr(shoot(tile, shot)));
-            ASSERT_TRUE(found.has_value()) << sku << ", " << shot.name;
-            EXPECT_EQ(*found, (Barcode{"Code128", code})) << sku << ", " << shot.name;
+            const CameraFrame frame = frameFromBgr(shoot(tile, shot));
+            const Barcode expected{"Code128", code};
+            EXPECT_EQ(decoder.decode(frame), expected) << sku << ", " << shot.name;
+            // What tromo-scan prints: the one code, found once.
+            EXPECT_EQ(decoder.decodeAll(frame), std::vector<Barcode>{expected}) << sku << ", " << shot.name;
         }
     }
 }

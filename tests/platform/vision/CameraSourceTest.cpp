@@ -43,8 +43,8 @@ struct TestClock {
     }
 };
 
-std::unique_ptr<CameraSource> open(const std::string& spec, CameraOptions options) {
-    auto opened = openCameraSource(spec, std::move(options));
+std::unique_ptr<CameraSource> open(const std::string& name, CameraOptions options) {
+    auto opened = openCameraSource(name, std::move(options));
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().describe());
     return opened.ok() ? std::move(opened).value() : nullptr;
 }
@@ -177,6 +177,25 @@ TEST(CameraSource, InRealTimeTheNewestFrameIsTakenAndOlderOnesAreDropped) {
     if (auto next = source->takeNewestFrame()) {
         EXPECT_EQ(next->index, newest->index + 1) << "only a frame grabbed since the last take";
     }
+}
+
+TEST(CameraSource, SyntheticNamesAScenarioPlayedByTheSameClock) {
+    TestClock clock;
+    auto source =
+        open("synthetic:" + std::string(TROMO_VISION_TEST_DIR) + "/scenarios/one-tile.json", clock.options());
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->start(), CameraStatus::Running);
+    clock.now = 0.5;
+    auto frame = source->takeNewestFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->index, 15);
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+
+    auto unnamed = openCameraSource("synthetic:");
+    ASSERT_FALSE(unnamed.ok());
+    EXPECT_EQ(unnamed.error().message, "synthetic: names no scenario file");
+    EXPECT_FALSE(openCameraSource("synthetic:/no/such/scenario.json").ok());
 }
 
 TEST(CameraSource, WhatCannotBeOpenedIsSaid) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# tromo-hvl against a running tromo-devstack: the first launch downloads the common content, the
-# second never again.   first_launch.sh DEVSTACK APP
+# tromo-hvl against a running tromo-devstack: the first launch plays the intro from the built-in
+# content, with nothing to fetch; the second opens Login at once.   first_launch.sh DEVSTACK APP
 set -euo pipefail
 devstack=$1
 app=$2
@@ -25,16 +25,17 @@ grep -q "\"contentHost\": \"http://127.0.0.1:$port/content/\"" "$work/settings.j
 run() { "$app" --headless --yes --settings "$work/settings.json" --data-dir "$work/app" --seconds 30 2>"$work/$1.log"; }
 
 run first
-grep -q 'content: downloaded bundle intro' "$work/first.log" || { cat "$work/first.log"; exit 1; }
-grep -q 'loadScene Intro' "$work/first.log"
-ls "$work"/app/ContentCache/bundles/intro-*.bundle >/dev/null
-if ls "$work"/app/ContentCache/bundles/*.part >/dev/null 2>&1; then echo "a partial file was left"; exit 1; fi
+grep -q 'content catalogue ready' "$work/first.log" || { cat "$work/first.log"; exit 1; }
+grep -q 'loadScene Intro' "$work/first.log" || { cat "$work/first.log"; exit 1; }
+grep -q 'intro videoLoopPointReached' "$work/first.log" || { echo "the intro clip did not play"; cat "$work/first.log"; exit 1; }
+grep -q 'loadScene Login' "$work/first.log" || { cat "$work/first.log"; exit 1; }
+if grep -q 'downloaded bundle\|confirmed by --yes' "$work/first.log"; then cat "$work/first.log"; exit 1; fi
 
 run second
-if grep -q 'downloaded bundle\|confirmed by --yes' "$work/second.log"; then cat "$work/second.log"; exit 1; fi
+if grep -q 'downloaded bundle\|confirmed by --yes\|loadScene Intro' "$work/second.log"; then cat "$work/second.log"; exit 1; fi
 grep -q 'loadScene Login' "$work/second.log" || { cat "$work/second.log"; exit 1; }
 
 kill "$server"
 wait "$server" || { echo "the devstack did not stop cleanly on SIGTERM"; exit 1; }
 server=""
-echo "first launch downloaded the common content; the second did not"
+echo "the first launch played the built-in intro without fetching; the second opened Login"

@@ -25,17 +25,33 @@ protected:
         o.clock = [this] { return now; };
         return o;
     }
-    std::string token(const std::string& user, std::int64_t lifetime = 3600,
-                      const std::string& aud = "tromo-dev-client") {
+    json claims(const std::string& user, std::int64_t lifetime = 3600,
+                const std::string& aud = "tromo-dev-client") const {
         const auto iat = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-        return signer.sign({{"sub", "sub-" + user},
-                            {"cognito:username", user},
-                            {"aud", aud},
-                            {"iss", "http://127.0.0.1/userpool/pool"},
-                            {"token_use", "id"},
-                            {"iat", iat},
-                            {"exp", iat + lifetime},
-                            {"custom:TromoID", "TR-" + user}});
+        return {{"sub", "sub-" + user},
+                {"cognito:username", user},
+                {"aud", aud},
+                {"iss", "http://127.0.0.1/userpool/pool"},
+                {"token_use", "id"},
+                {"iat", iat},
+                {"exp", iat + lifetime},
+                {"custom:TromoID", "TR-" + user}};
+    }
+    std::string token(const std::string& user, std::int64_t lifetime = 3600,
+                      const std::string& aud = "tromo-dev-client") const {
+        return signer.sign(claims(user, lifetime, aud));
+    }
+    // A good token for the user with one claim replaced, signed as the pool would.
+    std::string tokenWith(const std::string& user, const char* claim, const json& value) const {
+        json c = claims(user);
+        c[claim] = value;
+        return signer.sign(c);
+    }
+    // A token whose header is the given JSON, its signature left to chance.
+    static std::string tokenWithHeader(const json& header) {
+        return TokenSigner::base64Url(header.dump()) + "." +
+               TokenSigner::base64Url(json{{"cognito:username", "alice"}}.dump()) + "." +
+               TokenSigner::base64Url("not a signature");
     }
     RosterApiModule::Reply get(const std::string& endpoint, const std::string& auth,
                                std::map<std::string, std::string> query = {}) {
@@ -92,6 +108,13 @@ TEST_F(RosterApiModuleTest, RefusesForgedExpiredForeignAndMismatchedTokens) {
                                       {"exp", 9999999999}})},
         {"none", ""},
         {"garbage", "a.b"},
+        {"alg as a number", tokenWithHeader({{"alg", 1}, {"kid", signer.keyId()}})},
+        {"kid as a number", tokenWithHeader({{"alg", "RS256"}, {"kid", 7}})},
+        {"a header that is a list", tokenWithHeader(json::array({"RS256"}))},
+        {"audience as a list", tokenWith("alice", "aud", json::array({"tromo-dev-client"}))},
+        {"expiry as text", tokenWith("alice", "exp", "9999999999")},
+        {"user name as a number", tokenWith("alice", "cognito:username", 42)},
+        {"public id as a number", tokenWith("alice", "custom:TromoID", 1001)},
     };
     for (const auto& [what, t] : refused) {
         SCOPED_TRACE(what);
@@ -136,17 +159,78 @@ TEST_F(RosterApiModuleTest, RedeemActionsAndOwnership) {
     EXPECT_EQ(redeem("alice", "Unassign", printed[0], {{"Name", "MVP"}, {"ModID", "MVPCARD00001"}})["Status"],
               "Success");
 
-    // The lookup shows the owner and the history.
-    const auto info = json::parse(get("tileinfo", token("bob"), {{"TileId", printed[0]}}).body);
+    // The lookup shows the owner and the history, to anyone: it asks for no sign-in.
+    const auto lookup = get("tileinfo", "", {{"TileId", printed[0]}});
+    ASSERT_EQ(lookup.status, 200) << lookup.body;
+    const auto info = json::parse(lookup.body);
     EXPECT_EQ(info["Owner"], "alice");
     EXPECT_EQ(info["TromoID"], "TR-alice");
     ASSERT_EQ(info["History"].size(), 1u);
     EXPECT_EQ(info["History"][0]["Action"], "Register");
 
+    EXPECT_EQ(get("tileinfo", "", {{"TileId", "\xFF\xFE"}}).status, 400);
+
     EXPECT_EQ(redeem("alice", "Deregister", printed[0])["Status"], "Success");
     EXPECT_EQ(redeem("bob", "Register", printed[0])["Status"], "Success");
     const auto history = json::parse(get("tileinfo", token("bob"), {{"TileId", printed[0]}}).body)["History"];
     EXPECT_EQ(history.size(), 3u);
+}
+
+TEST_F(RosterApiModuleTest, QuantitiesAreCountsFromOneAndTheBalanceStaysInRange) {
+    const auto change = [&](const char* action, const json& qty) {
+        return post("redeem", token("alice"),
+                    {{"CognitoUserName", "alice"}, {"Action", action}, {"Qty", qty}, {"Item", "Diamonds"}});
+    };
+    struct Case {
+        const char* action;
+        json qty;
+        int status;
+        std::int64_t balance;
+    };
+    const Case cases[] = {
+        {"Add", 10, 200, 10},
+        {"Subtract", 3, 200, 7},
+        {"Subtract", nullptr, 200, 7},
+        {"Add", -5, 400, 7},
+        {"Subtract", -5, 400, 7},
+        {"Add", 0, 400, 7},
+        {"Subtract", -2147483648LL, 400, 7},
+        {"Add", -2147483648LL, 400, 7},
+        {"Add", 4294967295ULL, 400, 7},
+        {"Add", 18446744073709551615ULL, 400, 7},
+        {"Add", 2.5, 400, 7},
+        {"Add", "3", 400, 7},
+        {"Subtract", 100, 200, 0},
+        {"Add", 2147483647, 200, 2147483647},
+        {"Add", 2147483647, 200, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.qty.dump());
+        const auto r = change(c.action, c.qty);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_EQ(module.diamonds("alice"), c.balance);
+    }
+}
+
+TEST_F(RosterApiModuleTest, ACancelledAccountIsRefusedAndNeverComesBack) {
+    const auto printed = module.printedBarcodes();
+    ASSERT_FALSE(printed.empty());
+    ASSERT_EQ(redeem("alice", "Register", printed[0])["Status"], "Success");
+    const std::string kept = token("alice");
+    ASSERT_EQ(post("CancelAccount", kept, {{"CognitoUserName", "alice"}}).status, 200);
+
+    // The token still carries a good signature for an hour, and a newly signed one would too.
+    for (const std::string& t : {kept, token("alice")}) {
+        EXPECT_EQ(get("roster", t, {{"CognitoUserName", "alice"}}).status, 401);
+        EXPECT_EQ(
+            post("redeem", t, {{"CognitoUserName", "alice"}, {"Action", "Register"}, {"TileId", printed[1]}})
+                .status,
+            401);
+    }
+    const auto info = json::parse(get("tileinfo", "", {{"TileId", printed[1]}}).body);
+    EXPECT_EQ(info["Owner"], "") << "nothing was registered for the cancelled account";
+    EXPECT_EQ(json::parse(get("tileinfo", "", {{"TileId", printed[0]}}).body)["Owner"], "");
+    EXPECT_EQ(get("roster", token("bob"), {{"CognitoUserName", "bob"}}).status, 200) << "others go on";
 }
 
 TEST_F(RosterApiModuleTest, SeedHasEveryLevelAndFindTheGoldIsRare) {

@@ -128,9 +128,9 @@ protected:
 
     void makeAccount(const std::string& username, const std::string& email,
                      const std::string& password = kPassword) {
-        const auto signUp = run(client->SignUp(username, password, {{"email", email}}));
+        const auto signUp = run(client->signUp(username, password, {{"email", email}}));
         ASSERT_TRUE(signUp.ok()) << signUp.error().describe();
-        const auto confirmed = run(client->ConfirmSignUp(username, codeFor(email, "confirm-sign-up")));
+        const auto confirmed = run(client->confirmSignUp(username, codeFor(email, "confirm-sign-up")));
         ASSERT_TRUE(confirmed.ok()) << confirmed.error().describe();
     }
 
@@ -156,7 +156,7 @@ protected:
 
 TEST_F(UserPool, SignUpConfirmAndSrpSignInByEmailGiveVerifiableTokensWithAPublicId) {
     makeAccount("tromo-hoop-0001", "Kai.Rivers@tesselon.example");
-    const auto signIn = run(client->SignInWithSrp("kai.rivers@tesselon.example", kPassword));
+    const auto signIn = run(client->signInWithSrp("kai.rivers@tesselon.example", kPassword));
     ASSERT_TRUE(signIn.ok()) << signIn.error().describe();
     EXPECT_EQ(signIn.value().userName, "tromo-hoop-0001") << "the e-mail address stands for the user name";
     const UserPoolTokens& tokens = signIn.value().tokens;
@@ -177,7 +177,7 @@ TEST_F(UserPool, SignUpConfirmAndSrpSignInByEmailGiveVerifiableTokensWithAPublic
     EXPECT_TRUE(module.verifyIdToken(tokens.IdToken));
     EXPECT_FALSE(module.verifyIdToken(tokens.AccessToken)) << "an access token is no id token";
 
-    const auto user = run(client->GetUser(tokens.AccessToken));
+    const auto user = run(client->getUser(tokens.AccessToken));
     ASSERT_TRUE(user.ok());
     json attributes = json::object();
     for (const auto& a : user.value().UserAttributes)
@@ -199,7 +199,7 @@ TEST_F(UserPool, RefusalsCarryTheServiceTypesAndMessages) {
     struct Case {
         std::string who, password, type, message;
     };
-    run(client->SignUp("tromo-hoop-0003", kPassword, {{"email", "unconfirmed@tesselon.example"}}));
+    run(client->signUp("tromo-hoop-0003", kPassword, {{"email", "unconfirmed@tesselon.example"}}));
     const Case cases[] = {
         {"mara@tesselon.example", "Court-Vision8", "NotAuthorizedException",
          "Incorrect username or password."},
@@ -207,13 +207,13 @@ TEST_F(UserPool, RefusalsCarryTheServiceTypesAndMessages) {
         {"unconfirmed@tesselon.example", kPassword, "UserNotConfirmedException", "User is not confirmed."},
     };
     for (const Case& c : cases) {
-        const auto result = run(client->SignInWithSrp(c.who, c.password));
+        const auto result = run(client->signInWithSrp(c.who, c.password));
         ASSERT_FALSE(result.ok()) << c.who;
         EXPECT_EQ(result.error().type, c.type) << c.who;
         EXPECT_EQ(result.error().message, c.message) << c.who;
     }
     ASSERT_TRUE(module.disableUser("mara@tesselon.example"));
-    const auto disabled = run(client->SignInWithSrp("mara@tesselon.example", kPassword));
+    const auto disabled = run(client->signInWithSrp("mara@tesselon.example", kPassword));
     ASSERT_FALSE(disabled.ok());
     EXPECT_EQ(disabled.error().type, "NotAuthorizedException");
     EXPECT_EQ(disabled.error().message, "User is disabled.");
@@ -229,103 +229,103 @@ TEST_F(UserPool, ThePasswordPolicyIsAnsweredAsInvalidPassword) {
     };
     for (const auto& [password, message] : cases) {
         const auto result =
-            run(client->SignUp("tromo-policy", password, {{"email", "policy@tesselon.example"}}));
+            run(client->signUp("tromo-policy", password, {{"email", "policy@tesselon.example"}}));
         ASSERT_FALSE(result.ok()) << password;
         EXPECT_EQ(result.error().type, "InvalidPasswordException") << password;
         EXPECT_EQ(result.error().message, message);
     }
-    EXPECT_TRUE(run(client->SignUp("tromo-policy", "Abcdef1!", {{"email", "policy@tesselon.example"}})).ok());
+    EXPECT_TRUE(run(client->signUp("tromo-policy", "Abcdef1!", {{"email", "policy@tesselon.example"}})).ok());
     const auto again =
-        run(client->SignUp("tromo-policy", "Abcdef1!", {{"email", "policy@tesselon.example"}}));
+        run(client->signUp("tromo-policy", "Abcdef1!", {{"email", "policy@tesselon.example"}}));
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().type, "UsernameExistsException");
 }
 
 TEST_F(UserPool, TokensExpireAndTheRefreshTokenRenewsThem) {
     makeAccount("tromo-hoop-0004", "jun@tesselon.example");
-    const auto signIn = run(client->SignInWithSrp("jun@tesselon.example", kPassword));
+    const auto signIn = run(client->signInWithSrp("jun@tesselon.example", kPassword));
     ASSERT_TRUE(signIn.ok());
     clockOffset = std::chrono::hours(2);
-    const auto expired = run(client->GetUser(signIn.value().tokens.AccessToken));
+    const auto expired = run(client->getUser(signIn.value().tokens.AccessToken));
     ASSERT_FALSE(expired.ok());
     EXPECT_EQ(expired.error().message, "Access Token has expired");
     EXPECT_FALSE(module.verifyIdToken(signIn.value().tokens.IdToken));
 
-    const auto renewed = run(client->RefreshTokens(signIn.value().tokens.RefreshToken));
+    const auto renewed = run(client->refreshTokens(signIn.value().tokens.RefreshToken));
     ASSERT_TRUE(renewed.ok()) << renewed.error().describe();
     EXPECT_EQ(renewed.value().RefreshToken, signIn.value().tokens.RefreshToken)
         << "kept, as none new was sent";
-    EXPECT_TRUE(run(client->GetUser(renewed.value().AccessToken)).ok());
+    EXPECT_TRUE(run(client->getUser(renewed.value().AccessToken)).ok());
 
-    const auto forged = run(client->RefreshTokens("not-a-refresh-token"));
+    const auto forged = run(client->refreshTokens("not-a-refresh-token"));
     ASSERT_FALSE(forged.ok());
     EXPECT_EQ(forged.error().type, "NotAuthorizedException");
     clockOffset = std::chrono::hours(24 * 31);
-    const auto stale = run(client->RefreshTokens(signIn.value().tokens.RefreshToken));
+    const auto stale = run(client->refreshTokens(signIn.value().tokens.RefreshToken));
     ASSERT_FALSE(stale.ok());
     EXPECT_EQ(stale.error().message, "Refresh Token has expired");
 }
 
 TEST_F(UserPool, GlobalSignOutRevokesEverySessionOfTheAccount) {
     makeAccount("tromo-hoop-0005", "ola@tesselon.example");
-    const auto first = run(client->SignInWithSrp("ola@tesselon.example", kPassword));
-    const auto second = run(client->SignInWithSrp("tromo-hoop-0005", kPassword));
+    const auto first = run(client->signInWithSrp("ola@tesselon.example", kPassword));
+    const auto second = run(client->signInWithSrp("tromo-hoop-0005", kPassword));
     ASSERT_TRUE(first.ok() && second.ok());
-    ASSERT_TRUE(run(client->GlobalSignOut(second.value().tokens.AccessToken)).ok());
+    ASSERT_TRUE(run(client->globalSignOut(second.value().tokens.AccessToken)).ok());
     for (const auto* session : {&first, &second}) {
-        const auto refreshed = run(client->RefreshTokens(session->value().tokens.RefreshToken));
+        const auto refreshed = run(client->refreshTokens(session->value().tokens.RefreshToken));
         ASSERT_FALSE(refreshed.ok());
         EXPECT_EQ(refreshed.error().message, "Refresh Token has been revoked");
-        const auto user = run(client->GetUser(session->value().tokens.AccessToken));
+        const auto user = run(client->getUser(session->value().tokens.AccessToken));
         ASSERT_FALSE(user.ok());
         EXPECT_EQ(user.error().message, "Access Token has been revoked");
         EXPECT_FALSE(module.verifyIdToken(session->value().tokens.IdToken));
     }
-    EXPECT_TRUE(run(client->SignInWithSrp("ola@tesselon.example", kPassword)).ok())
+    EXPECT_TRUE(run(client->signInWithSrp("ola@tesselon.example", kPassword)).ok())
         << "a new sign-in still works";
 }
 
 TEST_F(UserPool, APasswordResetByEmailCodeReplacesThePassword) {
     makeAccount("tromo-hoop-0006", "pia@tesselon.example");
-    ASSERT_TRUE(run(client->ForgotPassword("pia@tesselon.example")).ok());
+    ASSERT_TRUE(run(client->forgotPassword("pia@tesselon.example")).ok());
     const std::string code = codeFor("pia@tesselon.example", "reset-password");
     ASSERT_EQ(code.size(), 6u);
-    const auto wrong = run(client->ConfirmForgotPassword(
+    const auto wrong = run(client->confirmForgotPassword(
         "pia@tesselon.example", code == "000000" ? "111111" : "000000", "Fresh-Start8"));
     ASSERT_FALSE(wrong.ok());
     EXPECT_EQ(wrong.error().type, "CodeMismatchException");
-    const auto weak = run(client->ConfirmForgotPassword("pia@tesselon.example", code, "weak"));
+    const auto weak = run(client->confirmForgotPassword("pia@tesselon.example", code, "weak"));
     ASSERT_FALSE(weak.ok());
     EXPECT_EQ(weak.error().type, "InvalidPasswordException");
-    ASSERT_TRUE(run(client->ConfirmForgotPassword("pia@tesselon.example", code, "Fresh-Start8")).ok());
-    EXPECT_FALSE(run(client->SignInWithSrp("pia@tesselon.example", kPassword)).ok());
-    EXPECT_TRUE(run(client->SignInWithSrp("pia@tesselon.example", "Fresh-Start8")).ok());
-    const auto reused = run(client->ConfirmForgotPassword("pia@tesselon.example", code, "Other-Start9"));
+    ASSERT_TRUE(run(client->confirmForgotPassword("pia@tesselon.example", code, "Fresh-Start8")).ok());
+    EXPECT_FALSE(run(client->signInWithSrp("pia@tesselon.example", kPassword)).ok());
+    EXPECT_TRUE(run(client->signInWithSrp("pia@tesselon.example", "Fresh-Start8")).ok());
+    const auto reused = run(client->confirmForgotPassword("pia@tesselon.example", code, "Other-Start9"));
     ASSERT_FALSE(reused.ok()) << "a code works once";
-    const auto unknown = run(client->ForgotPassword("ghost@tesselon.example"));
+    const auto unknown = run(client->forgotPassword("ghost@tesselon.example"));
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error().type, "UserNotFoundException");
 }
 
 TEST_F(UserPool, ThePreferredNameIsWrittenButThePublicIdIsNot) {
     makeAccount("tromo-hoop-0007", "rio@tesselon.example");
-    const auto signIn = run(client->SignInWithSrp("rio@tesselon.example", kPassword));
+    const auto signIn = run(client->signInWithSrp("rio@tesselon.example", kPassword));
     ASSERT_TRUE(signIn.ok());
     const std::string access = signIn.value().tokens.AccessToken;
-    ASSERT_TRUE(run(client->UpdateUserAttributes(access, {{"preferred_username", "RioFromDowntown"}})).ok());
-    const auto user = run(client->GetUser(access));
+    ASSERT_TRUE(run(client->updateUserAttributes(access, {{"preferred_username", "RioFromDowntown"}})).ok());
+    const auto user = run(client->getUser(access));
     ASSERT_TRUE(user.ok());
     bool found = false;
     for (const auto& a : user.value().UserAttributes)
         found = found || (a.Name == "preferred_username" && a.Value == "RioFromDowntown");
     EXPECT_TRUE(found);
-    const auto forbidden = run(client->UpdateUserAttributes(access, {{"custom:TromoID", "HVL-MINE0000"}}));
+    const auto forbidden = run(client->updateUserAttributes(access, {{"custom:TromoID", "HVL-MINE0000"}}));
     ASSERT_FALSE(forbidden.ok());
     EXPECT_EQ(forbidden.error().type, "NotAuthorizedException");
 }
 
 TEST_F(UserPool, TheConfirmationLinkOfTheOutboxConfirmsTheAccount) {
-    ASSERT_TRUE(run(client->SignUp("tromo-hoop-0008", kPassword, {{"email", "lin@tesselon.example"}})).ok());
+    ASSERT_TRUE(run(client->signUp("tromo-hoop-0008", kPassword, {{"email", "lin@tesselon.example"}})).ok());
     const auto messages = module.deliveredMessages();
     ASSERT_FALSE(messages.empty());
     const std::string link = messages.back().link;
@@ -334,7 +334,7 @@ TEST_F(UserPool, TheConfirmationLinkOfTheOutboxConfirmsTheAccount) {
     const auto confirmed = raw.Get(link.substr(server->baseUrl().size()));
     ASSERT_TRUE(confirmed);
     EXPECT_EQ(confirmed->status, 200);
-    EXPECT_TRUE(run(client->SignInWithSrp("lin@tesselon.example", kPassword)).ok());
+    EXPECT_TRUE(run(client->signInWithSrp("lin@tesselon.example", kPassword)).ok());
 }
 
 TEST_F(UserPool, MalformedRequestsAreRefusedInTheServiceErrorShape) {
@@ -364,6 +364,11 @@ TEST_F(UserPool, MalformedRequestsAreRefusedInTheServiceErrorShape) {
          "application/x-amz-json-1.1", "InvalidParameterException"},
         {"a forged access token", "GetUser", R"({"AccessToken":"a.b.c"})", "application/x-amz-json-1.1",
          "NotAuthorizedException"},
+        {"an access token whose header's alg is a number", "GetUser",
+         json{{"AccessToken", TokenSigner::base64Url(R"({"alg":1,"kid":"k"})") + "." +
+                                  TokenSigner::base64Url(R"({"token_use":"access"})") + ".c2ln"}}
+             .dump(),
+         "application/x-amz-json-1.1", "NotAuthorizedException"},
         {"an answer to no challenge", "RespondToAuthChallenge",
          R"({"ClientId":"tromo-dev-client","ChallengeName":"PASSWORD_VERIFIER","ChallengeResponses":{"USERNAME":"a",
              "PASSWORD_CLAIM_SECRET_BLOCK":"AAAA","TIMESTAMP":"Tue Dec 22 21:05:07 UTC 2026","PASSWORD_CLAIM_SIGNATURE":"x"}})",

@@ -19,9 +19,15 @@ struct AppOptions {
     std::filesystem::path contentDir;
     // Where stored state lives; none keeps everything in memory for the length of the run.
     std::optional<std::filesystem::path> dataDir;
-    unsigned randomSeed = 1;
+    // Seed of the shared random generator (tromo-hvl --seed), for a run that must repeat; none draws
+    // one from the system, so that the visible random choices differ from run to run.
+    std::optional<unsigned> randomSeed;
     // Answer the app's download questions with yes (tromo-hvl --yes), for runs with nobody to tap.
     bool assumeYes = false;
+    // Where the secure store's sealing key lives besides its key file. The app asks the desktop's Secret
+    // Service; tests keep to the key file, so that they never touch a real keyring.
+    enum class KeyKeeper { KeyFileOnly, SecretService };
+    KeyKeeper keyKeeper = KeyKeeper::KeyFileOnly;
     // Frames on a virtual clock run far faster than the network answers; such runs let each frame wait
     // up to this long for transfers in flight. A front end with real-time frames gives 0.
     int networkWaitMs = 33;

@@ -1,4 +1,4 @@
-#include "app/InitialLoadingManager.h"
+#include "host/InitialLoadingManager.h"
 
 #include "account/AuthenticationManager.h"
 #include "app/LoadingPanel.h"
@@ -34,7 +34,7 @@ constexpr const char* kStateNames[] = {"STARTUP", "INIT_ADDRESSABLES", "INIT_FIR
 } // namespace
 
 void InitialLoadingManager::bind(TypeBuilder<InitialLoadingManager>& b) {
-    b.FIELD(loadingPanel).FIELD(eventPrefab).FIELD(commonDataRefs);
+    b.TROMO_FIELD(loadingPanel).TROMO_FIELD(eventPrefab).TROMO_FIELD(commonDataRefs);
 }
 
 bool InitialLoadingManager::IsCameraPermissionGranted() {

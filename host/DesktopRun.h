@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 
 #include <filesystem>
 

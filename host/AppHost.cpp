@@ -1,4 +1,4 @@
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 
 #include "app/BuildSettings.h"
 #include "assets/AssetManager.h"
@@ -10,8 +10,13 @@
 #include "platform/net/CurlHttpClient.h"
 #include "platform/store/MemoryPreferences.h"
 #include "platform/store/MemorySecureStore.h"
+#include "platform/store/PrivateFiles.h"
 #include "platform/store/SealedSecureStore.h"
+#include "platform/store/SecretServiceKeyStore.h"
 #include "platform/store/SqlitePreferences.h"
+
+#include <random>
+#include <string>
 
 namespace tromo {
 
@@ -21,8 +26,14 @@ void registerAppTypes();
 
 AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(makeDevice()) {
     registerTypes();
-    RandomHelper::seed(options.randomSeed);
+    const unsigned seed = options.randomSeed.value_or(std::random_device{}());
+    RandomHelper::seed(seed);
+    // Logged so that a run can be repeated with --seed.
+    Log::info("random seed " + std::to_string(seed));
     if (options.dataDir) {
+        // The user's data, for the user alone: the stores inside keep their own files owner-only too.
+        if (const auto made = makePrivateFolder(*options.dataDir); !made.ok())
+            Log::warning("data folder: " + made.error().describe());
         auto sqlite = std::make_unique<SqlitePreferences>(*options.dataDir / "prefs.db");
         if (sqlite->isOpen())
             preferences_ = std::move(sqlite);
@@ -32,7 +43,10 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     if (!preferences_) preferences_ = std::make_unique<MemoryPreferences>();
     // The session tokens: sealed in the data folder, or in memory for a run that keeps nothing.
     if (options.dataDir)
-        secureStore_ = std::make_unique<SealedSecureStore>(*options.dataDir);
+        secureStore_ = std::make_unique<SealedSecureStore>(
+            *options.dataDir, options.keyKeeper == AppOptions::KeyKeeper::SecretService
+                                  ? SecretServiceKeyStore::connect(*options.dataDir)
+                                  : nullptr);
     else
         secureStore_ = std::make_unique<MemorySecureStore>();
     http_ = options.makeHttp ? options.makeHttp()
@@ -45,15 +59,16 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     content_ = std::make_unique<ContentCatalogue>(std::move(catalogue));
     AssetManager::install({options.contentDir, options.dataDir, options.assumeYes, nullptr});
     if (options.camera) {
-        auto opened = openCameraSource(
-            *options.camera, {options.cameraPacing, [this] { return static_cast<double>(engine_.clock().unscaledTime); }});
+        // Frames of files come by the engine's own clock, so a headless run sees the same ones every time.
+        const auto engineClock = [this] { return static_cast<double>(engine_.clock().unscaledTime); };
+        auto opened = openCameraSource(*options.camera, {options.cameraPacing, engineClock});
         if (opened.ok())
             camera_ = std::move(opened).value();
         else
             Log::error("camera: " + opened.error().describe());
     }
-    services_ = std::make_unique<ScopedServices>(Services{preferences_.get(), secureStore_.get(), device_.get(),
-                                                          content_.get(), http_.get(), camera_.get()});
+    services_ = std::make_unique<ScopedServices>(Services{
+        preferences_.get(), secureStore_.get(), device_.get(), content_.get(), http_.get(), camera_.get()});
     // The database reaches its server through services().http, looked up at each request.
     CloudOptions cloud;
     cloud.projectId = BuildSettings::current().cloudDbProjectId;

@@ -1,7 +1,7 @@
 #include "account/AuthenticationManager.h"
 #include "app/BackKeyController.h"
 #include "app/ConfirmPopup2.h"
-#include "app/InitialLoadingManager.h"
+#include "host/InitialLoadingManager.h"
 #include "app/IntroManager.h"
 #include "app/LoadingPanel.h"
 #include "app/LoadingVideo.h"

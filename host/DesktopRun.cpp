@@ -1,4 +1,4 @@
-#include "app/DesktopRun.h"
+#include "host/DesktopRun.h"
 
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopDevice.h"
@@ -29,7 +29,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     }
     DesktopDevice* device = nullptr;
     AppHost host(options, [&] {
-        auto made = std::make_unique<DesktopDevice>(run.offline);
+        auto made = std::make_unique<DesktopDevice>(run.offline ? NetworkReachability::NotReachable
+                                                               : NetworkReachability::ReachableViaLocalAreaNetwork);
         device = made.get();
         return made;
     });

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppHost.h"
+#include "host/AppHost.h"
 #include "app/BuildSettings.h"
-#include "app/DesktopRun.h"
+#include "host/DesktopRun.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/HeadlessDevice.h"
 
@@ -32,7 +32,7 @@ constexpr const char* kUsage = R"(usage: tromo-hvl [--headless] [options]
                       none headless
   --offline           report the internet as not reachable
   --yes               answer the app's download questions with yes, as nobody is there to tap
-  --seed N            seed of the shared random generator (default 1)
+  --seed N            seed of the shared random generator, to repeat a run (default: from the system)
   --help              show this text
 )";
 
@@ -43,7 +43,7 @@ struct Arguments {
     bool offline = false;
     bool assumeYes = false;
     double seconds = 30;
-    unsigned seed = 1;
+    std::optional<unsigned> seed;
     std::filesystem::path dataDir;
     std::filesystem::path contentDir = TROMO_CONTENT_DIR;
     std::filesystem::path settingsFile;
@@ -88,7 +88,7 @@ std::optional<int> parse(int argc, char** argv, Arguments& args) {
             args.secondsGiven = true;
         } else if (arg == "--screenshot" && value(v)) {
             args.screenshot = v;
-        } else if (arg == "--seed" && value(v) && parseNumber(v, args.seed)) {
+        } else if (arg == "--seed" && value(v) && parseNumber(v, args.seed.emplace())) {
         } else if (arg == "--data-dir" && value(v)) {
             args.dataDir = v;
         } else if (arg == "--content" && value(v)) {
@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     options.dataDir = args.dataDir;
     options.randomSeed = args.seed;
     options.assumeYes = args.assumeYes;
+    options.keyKeeper = AppOptions::KeyKeeper::SecretService;
     options.camera = args.camera;
     if (!args.headless) {
         if (!options.camera)

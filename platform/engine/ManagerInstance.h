@@ -2,14 +2,14 @@
 
 #include "platform/engine/Engine.h"
 
-namespace tromo {
+namespace tromo::platform {
 
 // Long-lived managers take their static slot when they wake and keep their object across scene
 // changes. The slot is a Ref, so it reads as empty once the manager is gone.
 template <class T>
-void claimManagerInstance(platform::Ref<T>& slot, T& self) {
+void claimManagerInstance(Ref<T>& slot, T& self) {
     slot = &self;
-    platform::Engine::current().DontDestroyOnLoad(self.gameObject());
+    Engine::current().DontDestroyOnLoad(self.gameObject());
 }
 
-} // namespace tromo
+} // namespace tromo::platform

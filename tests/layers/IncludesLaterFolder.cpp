@@ -1,0 +1,2 @@
+#include "app/SceneMgr.h"
+#include "account/AuthenticationManager.h"
