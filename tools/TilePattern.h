@@ -14,8 +14,9 @@
 namespace tromo::tools {
 
 // The pattern of a front: filled discs, boxes and bars of many colours over the card, inside
-// [left, right) x [top, bottom). std::mt19937 is specified bit for bit, and only its raw output is used
-// (the standard distributions differ between libraries), so the pictures are the same on every machine.
+// [left, right) x [top, bottom). std::mt19937 gives the same numbers with every standard library, and only
+// its raw output is used (the standard distributions differ between libraries), so the pictures are the same
+// on every machine.
 inline void paintPattern(std::vector<std::uint8_t>& rgb, int width, const std::string& seedText, int left,
                          int top, int right, int bottom) {
     std::seed_seq seed(seedText.begin(), seedText.end());

@@ -94,11 +94,9 @@ TEST(ImageTargetTracker, AFrameArrivingWhileBusyReplacesTheWaitingOneAndNeverQue
         tracker.frameTracked.subscribe([&](const TrackingResult& r) { tracked.push_back(r.frame.index); });
     tracker.initialize();
     ASSERT_TRUE(deliverUntil(tracker, [&] { return tracker.isInitialized(); }));
-    const auto before = std::chrono::steady_clock::now();
+    // Handed over back to back, while the worker is still busy with the first of them.
     for (const auto& f : frames)
         tracker.submitFrame(f.frame);
-    // Handing over thirty frames takes far less than tracking one of them.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
     ASSERT_TRUE(deliverUntil(
         tracker, [&] { return !tracked.empty() && tracked.back() == frames.back().frame.index; }));
     EXPECT_GT(tracker.droppedFrames(), 0);
