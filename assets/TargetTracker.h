@@ -1,25 +1,29 @@
 #pragma once
 
+#include "platform/vision/TargetTracker.h"
+
+#include <optional>
+
 namespace tromo {
 
-// The image-target tracker as far as content delivery needs it: started once, ready some frames later.
-// NOTE: the tracker itself comes with the AR work; until then SimpleTargetTracker stands in for it.
-class TargetTracker {
-public:
-    virtual ~TargetTracker() = default;
-    virtual bool isInitialized() const = 0;
-    // Starts the initialisation; isInitialized turns true when it is done.
-    virtual void initialize() = 0;
-};
+using platform::TargetTracker;
 
-// Ready from the frame after initialize() is called, as a tracker that loads its datasets would be.
+// A tracker that never sees a target: ready from the frame after initialize() is called, as a tracker
+// that loads its datasets would be, and reporting every frame it is given with nothing in it. It stands in
+// for the image-target tracker where no camera work is wanted (content tests, the headless app).
 class SimpleTargetTracker final : public TargetTracker {
 public:
     bool isInitialized() const override;
     void initialize() override;
+    void submitFrame(const platform::CameraFrame& frame) override;
+    void deliver() override;
+    platform::PixelFormat frameFormat() const override { return platform::PixelFormat::Rgb8; }
+    double recommendedFrameRate() const override { return 30; }
 
 private:
     long readyFrame_ = -1;
+    bool startedRaised_ = false;
+    std::optional<platform::CameraFrame> pending_;
 };
 
 } // namespace tromo

@@ -1,18 +1,24 @@
 // tromo-tile-pictures: writes the sample design catalogue of the content pack: the master-tile document,
 // the SKU index, and one front, back and demo picture per design, each named by its SKU. The pictures
-// are plain level-coloured cards with the tile's barcode printed along the bottom as a real Code 128
-// symbol, so that a camera pointed at a printed picture reads the id the local roster API knows.
+// are level-coloured cards with the tile's barcode printed along the bottom as a real Code 128 symbol, so
+// that a camera pointed at a printed picture reads the id the local roster API knows. Above the barcode
+// each front carries its own pattern of shapes, seeded by the design's SKU: the image-target tracker needs
+// corners and blobs to recognise a face, and a plain card gives it nothing but its frame.
 //
 //     tromo-tile-pictures CONTENT_DIR
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <png.h>
+
+#include "tools/TilePattern.h"
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <string>
@@ -117,9 +123,11 @@ constexpr int kBandTop = kPictureHeight - 72;
 constexpr int kBandBottom = kPictureHeight - 16;
 constexpr int kQuietZone = 10;
 
+using tromo::tools::paintPattern;
+using Rgb = std::array<std::uint8_t, 3>;
+
 // A card of the level's colour, a darker frame, and the barcode in a white band along the bottom.
-std::vector<std::uint8_t> card(int width, int height, std::array<std::uint8_t, 3> colour,
-                               const std::string& code, bool back) {
+std::vector<std::uint8_t> card(int width, int height, Rgb colour, const std::string& code, bool back) {
     const int symbolWidth = width - 2 * (kBandInset + kQuietZone);
     const int symbolHeight = kBandBottom - kBandTop - 8;
     const ZXing::BitMatrix symbol =
@@ -143,6 +151,13 @@ std::vector<std::uint8_t> card(int width, int height, std::array<std::uint8_t, 3
             rgb[at + 2] = c[2];
         }
     }
+    return rgb;
+}
+
+// A front: the card with its design's pattern above the barcode band.
+std::vector<std::uint8_t> front(int width, int height, Rgb colour, const std::string& code, const std::string& sku) {
+    std::vector<std::uint8_t> rgb = card(width, height, colour, code, false);
+    paintPattern(rgb, width, sku, 8, 8, width - 8, kBandTop - 8);
     return rgb;
 }
 
@@ -191,7 +206,7 @@ int main(int argc, char** argv) {
         barcodes.push_back({{"SKU", sku}, {"Barcode", code}});
         const auto colour = kLevelColours[static_cast<std::size_t>(level)];
         if (!writePng(root / "pictures/front" / (sku + ".png"), kPictureWidth, kPictureHeight,
-                      card(kPictureWidth, kPictureHeight, colour, code, false)) ||
+                      front(kPictureWidth, kPictureHeight, colour, code, sku)) ||
             !writePng(root / "pictures/back" / (sku + "_back.png"), kPictureWidth, kPictureHeight,
                       card(kPictureWidth, kPictureHeight, colour, code, true))) {
             std::cerr << "cannot write the pictures of " << sku << "\n";
@@ -201,7 +216,7 @@ int main(int argc, char** argv) {
         entry(sku + "_back", "pictures/back/" + sku + "_back.png", "tesselonBacksides");
         if (d.demo) {
             if (!writePng(root / "pictures/demo" / (sku + ".png"), kPictureWidth, kPictureHeight,
-                          card(kPictureWidth, kPictureHeight, colour, "0000000000", false)))
+                          front(kPictureWidth, kPictureHeight, colour, "0000000000", sku)))
                 return 1;
             entry("demo_" + sku, "pictures/demo/" + sku + ".png", "DemoIcons");
         }
