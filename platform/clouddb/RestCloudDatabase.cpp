@@ -171,12 +171,12 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
         pageRead->result.snapshot.collection = collection;
         const auto operation = pageRead->promise.operation();
         if (!isValidCollectionId(collection)) {
-            fail(pageRead, "not a collection id: \"" + collection + "\"");
+            fail(pageRead, Error::client("not a collection id: \"" + collection + "\""));
             return operation;
         }
         pageRead->http = client();
         if (!pageRead->http) {
-            fail(pageRead, "no HTTP client to reach the database");
+            fail(pageRead, Error::client("no HTTP client to reach the database"));
             return operation;
         }
         pageRead->url =
@@ -186,7 +186,7 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
         return operation;
     }
 
-    void fail(const std::shared_ptr<PageRead>& pageRead, std::string error) {
+    void fail(const std::shared_ptr<PageRead>& pageRead, Error error) {
         defer([pageRead, error = std::move(error)] { pageRead->promise.reject(error); });
     }
 
@@ -199,22 +199,25 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
         request.headers.emplace_back("Accept", "application/json");
         pageRead->http->send(std::move(request)).then([pageRead](const Operation<HttpResponse>& op) {
             if (!op.succeeded()) {
-                pageRead->promise.reject(op.error().empty() ? std::string("the request failed") : op.error());
+                pageRead->promise.reject(op.error());
                 return;
             }
             const HttpResponse& response = op.value();
             if (response.outcome != HttpOutcome::Success) {
-                pageRead->promise.reject(describeFailure(response));
+                pageRead->promise.reject(Error::of(response.outcome == HttpOutcome::ConnectionError
+                                                       ? Error::Kind::Connection
+                                                       : Error::Kind::Service,
+                                                   describeFailure(response)));
                 return;
             }
             const json body = json::parse(response.body, nullptr, false);
             if (!body.is_object()) {
-                pageRead->promise.reject("the reply is not a JSON object");
+                pageRead->promise.reject(Error::badData("the reply is not a JSON object"));
                 return;
             }
             if (auto documents = body.find("documents"); documents != body.end()) {
                 if (!documents->is_array()) {
-                    pageRead->promise.reject("the reply's documents are not a list");
+                    pageRead->promise.reject(Error::badData("the reply's documents are not a list"));
                     return;
                 }
                 for (const auto& rest : *documents) {
@@ -230,7 +233,7 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
                 return;
             }
             if (!pageRead->tokens.insert(next).second || ++pageRead->pages >= kMaxPages) {
-                pageRead->promise.reject("the reply's pages do not end");
+                pageRead->promise.reject(Error::badData("the reply's pages do not end"));
                 return;
             }
             requestPage(pageRead, next);
@@ -248,7 +251,7 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
             if (!op.succeeded()) {
                 // Copied first: the callback may drop the listener.
                 const auto onError = listener->onError;
-                listener->health.readFailed("listening to " + listener->collection + ": " + op.error(),
+                listener->health.readFailed("listening to " + listener->collection + ": " + op.error().describe(),
                                             onError);
                 return;
             }
@@ -293,7 +296,7 @@ Operation<CloudSnapshot> RestCloudDatabase::getCollection(std::string collection
     Promise<CloudSnapshot> promise;
     core_->read(collection).then([promise, collection](const Operation<ReadResult>& op) mutable {
         if (!op.succeeded()) {
-            promise.reject("cannot read " + collection + ": " + op.error());
+            promise.reject(op.error().within("cannot read " + collection));
             return;
         }
         logProblems(op.value().problems, collection);

@@ -312,7 +312,7 @@ TEST_F(Account, ThePreferredNameIsUpdatedAndAnnounced) {
     const auto refused = auth().UpdatePerferredUsername(std::string(5000, 'x'));
     ASSERT_TRUE(app->runUntil([&] { return refused.isDone(); }, 10));
     EXPECT_TRUE(refused.failed());
-    EXPECT_FALSE(refused.error().empty());
+    EXPECT_FALSE(refused.error().message.empty());
 }
 
 TEST_F(Account, GlobalSignOutRevokesTheRefreshTokenAndReturnsToLogin) {

@@ -62,7 +62,7 @@ TEST_F(CloudDatabaseFixture, AReadFollowsEveryPageAndAnswersInALaterFrame) {
     const auto read = database.getCollection("versions");
     EXPECT_FALSE(read.isDone()) << "never answered within the call";
     runUntilDone(read);
-    ASSERT_TRUE(read.succeeded()) << read.error();
+    ASSERT_TRUE(read.succeeded()) << read.error().describe();
     ASSERT_EQ(read.value().documents.size(), 3u);
     EXPECT_EQ(read.value().collection, "versions");
     EXPECT_EQ(read.value().documents[2].id, "c");
@@ -113,7 +113,7 @@ TEST_F(CloudDatabaseFixture, AFailedReadSaysWhy) {
         const auto read = database.getCollection(id);
         runUntilDone(read);
         EXPECT_TRUE(read.failed()) << id;
-        EXPECT_NE(read.error().find("not a collection id"), std::string::npos) << id;
+        EXPECT_NE(read.error().message.find("not a collection id"), std::string::npos) << id;
     }
     EXPECT_TRUE(http.requests.empty()) << "a name that could reach another path is never sent";
 
