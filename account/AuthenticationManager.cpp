@@ -62,9 +62,9 @@ void showSorry(std::string message) {
 }
 
 // A refusal by the service or a network failure is part of life; anything else is a fault.
-void logFailure(const std::string& flow, const UserPoolError& error) {
+void logFailure(const std::string& flow, const Error& error) {
     const std::string line = flow + " failed: " + error.describe();
-    if (error.kind == UserPoolError::Kind::Service || error.kind == UserPoolError::Kind::Connection)
+    if (error.kind == Error::Kind::Service || error.kind == Error::Kind::Connection)
         Log::warning(line);
     else
         Log::error(line);
@@ -73,8 +73,8 @@ void logFailure(const std::string& flow, const UserPoolError& error) {
 // Whether the service has refused the session itself (its refresh token revoked or expired, the account
 // disabled or gone), as opposed to not answering, failing inside or sending something unreadable:
 // only a refusal is a reason to forget the stored session.
-bool refusesSession(const UserPoolError& error) {
-    return error.kind == UserPoolError::Kind::Service &&
+bool refusesSession(const Error& error) {
+    return error.kind == Error::Kind::Service &&
            (error.type == "NotAuthorizedException" || error.type == "UserNotFoundException");
 }
 
@@ -240,7 +240,7 @@ void AuthenticationManager::RefreshSession() {
     StartRoutine(refreshRoutine());
 }
 
-void AuthenticationManager::refreshFailed(const UserPoolError& error) {
+void AuthenticationManager::refreshFailed(const Error& error) {
     logFailure("session refresh", error);
     if (refusesSession(error)) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
@@ -261,19 +261,19 @@ Routine AuthenticationManager::refreshRoutine() {
     }
     const auto refreshed = userPool().refreshTokens(refreshToken);
     co_await refreshed;
-    const UserPoolResult<UserPoolTokens>& result = refreshed.value();
+    const Result<UserPoolTokens> result = refreshed.result();
     if (!result.ok()) {
         refreshFailed(result.error());
         co_return;
     }
     const UserPoolTokens tokens = result.value();
-    const auto attributes = readAttributes(tokens.AccessToken);
+    const auto attributes = GetAttributes(tokens.AccessToken);
     co_await attributes;
-    if (!attributes.value().ok()) {
+    if (!attributes.succeeded()) {
         // The new tokens are good, and the service may have handed out a new refresh token with them.
-        if (!refusesSession(attributes.value().error()))
+        if (!refusesSession(attributes.error()))
             SavePlayerPrefs(tokens);
-        refreshFailed(attributes.value().error());
+        refreshFailed(attributes.error());
         co_return;
     }
     SavePlayerPrefs(tokens);
@@ -297,7 +297,7 @@ Routine AuthenticationManager::renewRoutine() {
     // Signed out, or signed in anew, in the meantime: these tokens belong to nobody now.
     if (session != sessionGeneration_ || !isAuthenticated() || !user || !user->session)
         co_return;
-    const UserPoolResult<UserPoolTokens>& result = renewed.value();
+    const Result<UserPoolTokens> result = renewed.result();
     if (!result.ok()) {
         if (refusesSession(result.error())) {
             // Signed out everywhere, or the account disabled, from elsewhere: this session is over.
@@ -338,7 +338,7 @@ Routine AuthenticationManager::loginRoutine(std::string email, std::string passw
     const auto signedIn = userPool().signInWithSrp(email, password);
     std::fill(password.begin(), password.end(), '\0');
     co_await signedIn;
-    const UserPoolResult<SrpSignInResult>& result = signedIn.value();
+    const Result<SrpSignInResult> result = signedIn.result();
     if (!result.ok()) {
         loginFailed(result.error().message, result.error().describe());
         co_return;
@@ -347,7 +347,7 @@ Routine AuthenticationManager::loginRoutine(std::string email, std::string passw
     const auto attributes = GetAttributes(signIn.tokens.AccessToken);
     co_await attributes;
     if (!attributes.succeeded()) {
-        loginFailed(attributes.error(), attributes.error());
+        loginFailed(attributes.error().message, attributes.error().describe());
         co_return;
     }
     SavePlayerPrefs(signIn.tokens);
@@ -363,7 +363,7 @@ void AuthenticationManager::Signup(std::string email, std::string password) {
     StartRoutine(signupRoutine(std::move(email), std::move(password)));
 }
 
-void AuthenticationManager::signupFailed(const UserPoolError& error) {
+void AuthenticationManager::signupFailed(const Error& error) {
     logFailure("Sign-up", error);
     setAuthStatus(AUTHENTICATION_STATUS::NONE);
     std::string message = error.message;
@@ -383,7 +383,7 @@ Routine AuthenticationManager::signupRoutine(std::string email, std::string pass
     if (userName.empty()) {
         HttpClient* http = client();
         if (!http) {
-            signupFailed({UserPoolError::Kind::Client, "ClientError",
+            signupFailed({Error::Kind::Client, "ClientError",
                           std::string(API_MESSAGE::CONNECTION_ERROR), "no HTTP client for a new user name"});
             co_return;
         }
@@ -399,11 +399,11 @@ Routine AuthenticationManager::signupRoutine(std::string email, std::string pass
         if (userName.empty()) {
             const bool unreachable =
                 !fetched.succeeded() || fetched.value().outcome == HttpOutcome::ConnectionError;
-            signupFailed({UserPoolError::Kind::Connection, "NewUserNameFailed",
+            signupFailed(Error{Error::Kind::Connection, "NewUserNameFailed",
                           unreachable ? std::string(API_MESSAGE::CONNECTION_ERROR)
                                       : std::string("A user name for the new account could not be made."),
                           fetched.succeeded() ? "newuser: status " + std::to_string(fetched.value().status)
-                                              : "newuser: " + fetched.error()});
+                                              : "newuser: " + fetched.error().describe()});
             co_return;
         }
         writePreference(PlayerPrefConstants::USER_NAME, userName);
@@ -412,8 +412,8 @@ Routine AuthenticationManager::signupRoutine(std::string email, std::string pass
     const auto signedUp = userPool().signUp(userName, password, {{"email", email}});
     std::fill(password.begin(), password.end(), '\0');
     co_await signedUp;
-    if (!signedUp.value().ok()) {
-        signupFailed(signedUp.value().error());
+    if (!signedUp.succeeded()) {
+        signupFailed(signedUp.error());
         co_return;
     }
     Log::info("Signed up " + userName);
@@ -428,9 +428,9 @@ Routine AuthenticationManager::confirmSignUpRoutine(std::string code) {
     WaitingPopup::Create(kConfirming);
     const auto confirmed = userPool().confirmSignUp(UserName(), code);
     co_await confirmed;
-    if (!confirmed.value().ok()) {
-        logFailure("Sign-up confirmation", confirmed.value().error());
-        showSorry(confirmed.value().error().message);
+    if (!confirmed.succeeded()) {
+        logFailure("Sign-up confirmation", confirmed.error());
+        showSorry(confirmed.error().message);
         WaitingPopup::close();
         co_return;
     }
@@ -445,9 +445,9 @@ Routine AuthenticationManager::resendRoutine() {
     WaitingPopup::Create(kWaiting);
     const auto resent = userPool().resendConfirmationCode(UserName());
     co_await resent;
-    if (!resent.value().ok()) {
-        logFailure("Resending the confirmation code", resent.value().error());
-        showSorry(resent.value().error().message);
+    if (!resent.succeeded()) {
+        logFailure("Resending the confirmation code", resent.error());
+        showSorry(resent.error().message);
     }
     WaitingPopup::close();
 }
@@ -462,10 +462,10 @@ Routine AuthenticationManager::forgotPasswordRoutine(std::string email) {
     WaitingPopup::Create(kSending);
     const auto sent = userPool().forgotPassword(email);
     co_await sent;
-    if (!sent.value().ok()) {
+    if (!sent.succeeded()) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
-        logFailure("Password reset request", sent.value().error());
-        showSorry(sent.value().error().message);
+        logFailure("Password reset request", sent.error());
+        showSorry(sent.error().message);
         WaitingPopup::close();
         co_return;
     }
@@ -484,9 +484,9 @@ Routine AuthenticationManager::confirmPasswordRoutine(std::string username, std:
     const auto confirmed = userPool().confirmForgotPassword(username, code, password);
     std::fill(password.begin(), password.end(), '\0');
     co_await confirmed;
-    if (!confirmed.value().ok()) {
-        logFailure("Password reset", confirmed.value().error());
-        showSorry(confirmed.value().error().message);
+    if (!confirmed.succeeded()) {
+        logFailure("Password reset", confirmed.error());
+        showSorry(confirmed.error().message);
         WaitingPopup::close();
         co_return;
     }
@@ -505,8 +505,8 @@ Routine AuthenticationManager::updatePreferredRoutine(std::string name, Promise<
     const std::string access = user && user->session ? user->session->tokens.AccessToken : AccessToken();
     const auto updated = userPool().updateUserAttributes(access, {{"preferred_username", name}});
     co_await updated;
-    if (!updated.value().ok()) {
-        promise.reject(updated.value().error().message);
+    if (!updated.succeeded()) {
+        promise.reject(updated.error());
         co_return;
     }
     const auto attributes = GetAttributes(AccessToken());
@@ -533,10 +533,10 @@ Routine AuthenticationManager::signOutRoutine() {
     }
     const auto signedOut = userPool().globalSignOut(access);
     co_await signedOut;
-    if (!signedOut.value().ok()) {
+    if (!signedOut.succeeded()) {
         setAuthStatus(AUTHENTICATION_STATUS::NONE);
-        logFailure("Sign-out", signedOut.value().error());
-        showSorry(signedOut.value().error().message);
+        logFailure("Sign-out", signedOut.error());
+        showSorry(signedOut.error().message);
         co_return;
     }
     Log::info("Signed out");
@@ -551,30 +551,17 @@ void AuthenticationManager::SetAuthNone() {
 
 Operation<Done> AuthenticationManager::GetAttributes(std::string accessToken) {
     Promise<Done> promise;
-    readAttributes(std::move(accessToken))
-        .then([promise](const Operation<UserPoolResult<Done>>& read) mutable {
-            if (read.value().ok())
-                promise.resolve(Done{});
-            else
-                promise.reject(read.value().error().message);
-        });
-    return promise.operation();
-}
-
-Operation<UserPoolResult<Done>> AuthenticationManager::readAttributes(std::string accessToken) {
-    Promise<UserPoolResult<Done>> promise;
     StartRoutine(attributesRoutine(std::move(accessToken), promise));
     return promise.operation();
 }
 
-Routine AuthenticationManager::attributesRoutine(std::string accessToken,
-                                                 Promise<UserPoolResult<Done>> promise) {
+Routine AuthenticationManager::attributesRoutine(std::string accessToken, Promise<Done> promise) {
     const auto fetched = userPool().getUser(accessToken);
     co_await fetched;
-    const UserPoolResult<GetUserResult>& result = fetched.value();
+    const Result<GetUserResult> result = fetched.result();
     if (!result.ok()) {
         logFailure("Reading the account", result.error());
-        promise.resolve(result.error());
+        promise.reject(result.error());
         co_return;
     }
     for (const UserAttribute& attribute : result.value().UserAttributes) {
@@ -589,7 +576,7 @@ Routine AuthenticationManager::attributesRoutine(std::string accessToken,
             writePreference(PlayerPrefConstants::USER_EMAIL, attribute.Value);
         }
     }
-    promise.resolve(UserPoolResult<Done>(Done{}));
+    promise.resolve(Done{});
 }
 
 } // namespace tromo

@@ -144,14 +144,12 @@ private:
     platform::Routine updatePreferredRoutine(std::string name, platform::Promise<platform::Done> promise);
     platform::Routine signOutRoutine();
     platform::Routine renewRoutine();
-    // GetAttributes with the reason of a failure, which the session refresh needs.
-    platform::Operation<platform::UserPoolResult<platform::Done>> readAttributes(std::string accessToken);
     platform::Routine attributesRoutine(std::string accessToken,
-                                        platform::Promise<platform::UserPoolResult<platform::Done>> promise);
+                                        platform::Promise<platform::Done> promise);
 
     void loginFailed(const std::string& message, const std::string& logLine);
-    void signupFailed(const platform::UserPoolError& error);
-    void refreshFailed(const platform::UserPoolError& error);
+    void signupFailed(const platform::Error& error);
+    void refreshFailed(const platform::Error& error);
     // A session of the tokens, issued now, that holds as long as its identity and access tokens do.
     platform::UserPoolSession sessionOf(const platform::UserPoolTokens& tokens);
     // Keeps the signed-in user and plans the renewal of its session.

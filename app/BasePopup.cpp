@@ -29,7 +29,7 @@ Routine createPopup(std::string key, std::function<void(GameObject&)> callback) 
     const auto load = handle.operation();
     co_await load;
     if (!load.succeeded()) {
-        Log::error("cannot create the popup " + key + ": " + load.error());
+        Log::error("cannot create the popup " + key + ": " + load.error().describe());
         BasePopup::loadHandlers.erase(key);
         co_return;
     }

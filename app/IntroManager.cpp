@@ -52,7 +52,7 @@ Routine IntroManager::loadVideo() {
     co_await load;
     VideoPlayer* player = videoPlayer.get();
     if (!load.succeeded() || !player) {
-        Log::error("intro: cannot load the video: " + load.error());
+        Log::error("intro: cannot load the video: " + load.error().describe());
         // The clip comes in a downloaded bundle: offline on a first launch, or with its download declined,
         // there is nothing to show and no skip button, so the intro ends rather than stay up for good.
         end();

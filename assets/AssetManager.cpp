@@ -101,7 +101,7 @@ void AssetManager::makeDownloaderPopup() {
             object ? object->GetComponent<AssetDownloaderProgressPopup>() : nullptr;
         if (!popup) {
             Log::error(std::string("content delivery has no download popup: ") +
-                       (op.succeeded() ? "the template lacks one" : op.error()));
+                       (op.succeeded() ? "the template lacks one" : op.error().describe()));
             self->popupUnavailable_ = true;
         } else {
             object->setName(kDownloaderPopupKey);
@@ -132,7 +132,7 @@ void AssetManager::init(Action onComplete) {
             if (op.succeeded())
                 Log::info("content catalogue ready: " + op.value().locatorId);
             else
-                Log::error("content catalogue failed to start: " + op.error());
+                Log::error("content catalogue failed to start: " + op.error().describe());
             if (!self) return call(onComplete);
             if (op.succeeded()) self->resourceLocator = op.value();
             self->startCheckForCatalogUpdates(onComplete);
@@ -260,7 +260,7 @@ Routine AssetManager::checkAndDownloadAssets(std::vector<std::string> keys, Acti
     if (AssetDownloaderProgressPopup* popup = DownloaderPopup()) {
         popup->Error(size, retry, nullptr);
     } else {
-        Log::error("the download failed and there is no popup to offer a retry: " + download.error());
+        Log::error("the download failed and there is no popup to offer a retry: " + download.error().describe());
     }
     download.release();
     sizeRequest.release();

@@ -57,7 +57,7 @@ void AudioManager::loadClips(const std::vector<AssetReference>& refs,
                 if (op.succeeded())
                     into[i] = op.value();
                 else
-                    Log::error("audio: cannot load " + key + ": " + op.error());
+                    Log::error("audio: cannot load " + key + ": " + op.error().describe());
                 if (self->pendingLoads_ == 0) {
                     std::erase(self->musicClips, nullptr);
                     std::erase(self->sfxClips, nullptr);

@@ -145,7 +145,7 @@ void BM_Download50MB(benchmark::State& state) {
         while (!download.isDone()) engine.tick(1.0f / 30);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!download.succeeded()) {
-            state.SkipWithError(download.error().c_str());
+            state.SkipWithError(download.error().describe().c_str());
             return;
         }
         bytes += bundle.size;

@@ -81,11 +81,11 @@ void BM_SrpSignInOnLoopback(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         const auto signIn = client.signInWithSrp("bench@tesselon.example", kPassword);
         total += std::chrono::steady_clock::now() - started;
-        if (!signIn.succeeded() || !signIn.value().ok()) {
+        if (!signIn.succeeded()) {
             state.SkipWithError("the sign-in failed");
             break;
         }
-        benchmark::DoNotOptimize(signIn.value().value().tokens.IdToken.size());
+        benchmark::DoNotOptimize(signIn.value().tokens.IdToken.size());
     }
     const double n = static_cast<double>(state.iterations());
     const double serverMs =

@@ -99,7 +99,7 @@ void FirebaseAnalytics::loadVersions() {
             if (!self)
                 return;
             if (!op.succeeded()) {
-                Log::warning("versions: " + op.error());
+                Log::warning("versions: " + op.error().describe());
                 return;
             }
             std::vector<VersionInfo> published;

@@ -57,7 +57,7 @@ template <class Store> Routine loadDocument(bool* flag, DocumentRef ref, const c
     AssetHandle<TextAsset> handle = content->load<TextAsset>(key);
     co_await handle.operation();
     if (!handle.succeeded()) {
-        Log::error("config: cannot load " + key + ": " + handle.error());
+        Log::error("config: cannot load " + key + ": " + handle.error().describe());
         co_return;
     }
     keptDocuments().push_back(handle);

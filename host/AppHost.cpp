@@ -83,7 +83,7 @@ void AppHost::registerTypes() { registerAppTypes(); }
 void AppHost::launch() {
     content_->initialize().then([this](const Operation<ResourceLocator>& op) {
         if (!op.succeeded()) {
-            Log::error("the app cannot start without its content: " + op.error());
+            Log::error("the app cannot start without its content: " + op.error().describe());
             return;
         }
         Log::info("loadScene " + std::string(SCREENS::INITIAL_LOADING));

@@ -86,7 +86,7 @@ std::string levelMemberName(LEVEL level) {
 // What an operation's failure says, for the log.
 std::string failureText(const Operation<HttpResponse>& op) {
     if (!op.succeeded())
-        return op.error();
+        return op.error().describe();
     const HttpResponse& r = op.value();
     return r.error.empty() ? "status " + std::to_string(r.status) : r.error;
 }
@@ -677,17 +677,17 @@ void RosterManager::loadSprites(std::function<void()> callback) {
                 auto front = loadLabel("PlayerIcons", self->playerIconSprites, self->frontLoad_);
                 co_await front;
                 if (!front.succeeded())
-                    Log::warning("PlayerIcons: " + front.error());
+                    Log::warning("PlayerIcons: " + front.error().describe());
                 auto back = loadLabel("tesselonBacksides", self->tesselonBacksides, self->backLoad_);
                 co_await back;
                 if (!back.succeeded())
-                    Log::warning("tesselonBacksides: " + back.error());
+                    Log::warning("tesselonBacksides: " + back.error().describe());
                 if (!self->didLoadDemoIconSprites) {
                     self->didLoadDemoIconSprites = true;
                     auto demo = loadLabel("DemoIcons", self->demoIconSprites, self->demoLoad_);
                     co_await demo;
                     if (!demo.succeeded())
-                        Log::warning("DemoIcons: " + demo.error());
+                        Log::warning("DemoIcons: " + demo.error().describe());
                 }
             }
             co_await self->LoadMasterTiles();
@@ -715,7 +715,7 @@ Routine loadText(std::string key, std::vector<AssetHandle<TextAsset>>& kept,
     AssetHandle<TextAsset> handle = content->load<TextAsset>(key);
     co_await handle.operation();
     if (!handle.succeeded()) {
-        Log::error("Cannot load " + key + ": " + handle.error());
+        Log::error("Cannot load " + key + ": " + handle.error().describe());
         co_return;
     }
     kept.push_back(handle);

@@ -45,9 +45,9 @@ struct FakeCloudDatabase::Core {
         for (auto& [collection, promise] : answering) {
             ++reads;
             if (!isValidCollectionId(collection))
-                promise.reject("cannot read " + collection + ": not a collection id");
+                promise.reject(Error::client("cannot read " + collection + ": not a collection id"));
             else if (!failure->empty())
-                promise.reject("cannot read " + collection + ": " + *failure);
+                promise.reject(Error::connection("cannot read " + collection + ": " + *failure));
             else
                 promise.resolve(snapshot(collection));
         }

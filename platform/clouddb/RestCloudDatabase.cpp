@@ -162,12 +162,12 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
         pageRead->result.snapshot.collection = collection;
         const auto operation = pageRead->promise.operation();
         if (!isValidCollectionId(collection)) {
-            fail(pageRead, "not a collection id: \"" + collection + "\"");
+            fail(pageRead, Error::client("not a collection id: \"" + collection + "\""));
             return operation;
         }
         pageRead->http = client();
         if (!pageRead->http) {
-            fail(pageRead, "no HTTP client to reach the database");
+            fail(pageRead, Error::client("no HTTP client to reach the database"));
             return operation;
         }
         pageRead->url =
@@ -177,7 +177,7 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
         return operation;
     }
 
-    void fail(const std::shared_ptr<PageRead>& pageRead, std::string error) {
+    void fail(const std::shared_ptr<PageRead>& pageRead, Error error) {
         defer([pageRead, error = std::move(error)] { pageRead->promise.reject(error); });
     }
 
@@ -190,17 +190,20 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
         request.headers.emplace_back("Accept", "application/json");
         pageRead->http->send(std::move(request)).then([pageRead](const Operation<HttpResponse>& op) {
             if (!op.succeeded()) {
-                pageRead->promise.reject(op.error().empty() ? std::string("the request failed") : op.error());
+                pageRead->promise.reject(op.error());
                 return;
             }
             const HttpResponse& response = op.value();
             if (response.outcome != HttpOutcome::Success) {
-                pageRead->promise.reject(describeFailure(response));
+                pageRead->promise.reject(Error::of(response.outcome == HttpOutcome::ConnectionError
+                                                       ? Error::Kind::Connection
+                                                       : Error::Kind::Service,
+                                                   describeFailure(response)));
                 return;
             }
             auto page = CloudPage::parse(response.body, pageRead->result.problems);
             if (!page.ok()) {
-                pageRead->promise.reject(page.error().message);
+                pageRead->promise.reject(page.error());
                 return;
             }
             for (auto& document : page.value().documents)
@@ -211,7 +214,7 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
                 return;
             }
             if (!pageRead->tokens.insert(next).second || ++pageRead->pages >= kMaxPages) {
-                pageRead->promise.reject("the reply's pages do not end");
+                pageRead->promise.reject(Error::badData("the reply's pages do not end"));
                 return;
             }
             requestPage(pageRead, next);
@@ -229,7 +232,7 @@ struct RestCloudDatabase::Core : std::enable_shared_from_this<Core> {
             if (!op.succeeded()) {
                 // Copied first: the callback may drop the listener.
                 const auto onError = listener->onError;
-                listener->health.readFailed("listening to " + listener->collection + ": " + op.error(),
+                listener->health.readFailed("listening to " + listener->collection + ": " + op.error().describe(),
                                             onError);
                 return;
             }
@@ -274,7 +277,7 @@ Operation<CloudSnapshot> RestCloudDatabase::getCollection(std::string collection
     Promise<CloudSnapshot> promise;
     core_->read(collection).then([promise, collection](const Operation<ReadResult>& op) mutable {
         if (!op.succeeded()) {
-            promise.reject("cannot read " + collection + ": " + op.error());
+            promise.reject(op.error().within("cannot read " + collection));
             return;
         }
         logProblems(op.value().problems, collection);

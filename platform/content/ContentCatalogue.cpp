@@ -473,7 +473,7 @@ Operation<ResourceLocator> ContentCatalogue::initialize() {
     core_->pending.push_back([core = core_.get(), promise]() mutable {
         std::string error;
         if (!core->initialized && !detail::start(*core, error)) {
-            promise.reject(error);
+            promise.reject(Error::badData(error));
             return;
         }
         promise.resolve(detail::locatorOf(*core));
@@ -493,7 +493,7 @@ ContentRequest<std::vector<std::string>> ContentCatalogue::checkForCatalogUpdate
     if (!core_->initialized || !remote.canFetch()) {
         const std::string why =
             core_->initialized ? "there is no content host" : "the catalogue is not initialised";
-        core_->pending.push_back([promise, why]() mutable { promise.reject(why); });
+        core_->pending.push_back([promise, why]() mutable { promise.reject(Error::client(why)); });
         return request;
     }
     remote.http->send(remote.get(kCatalogueHashFile, 30))
@@ -501,14 +501,15 @@ ContentRequest<std::vector<std::string>> ContentCatalogue::checkForCatalogUpdate
             auto core = weak.lock();
             const HttpResponse reply = op.succeeded() ? op.value() : HttpResponse{};
             if (!core || !reply.succeeded()) {
-                Log::warning("content catalogue: the update check failed: " + reply.error);
-                promise.reject(reply.error);
+                const Error failure = core ? reply.failure() : Error::client("the catalogue is gone");
+                Log::warning("content catalogue: the update check failed: " + failure.describe());
+                promise.reject(failure);
                 return;
             }
             const std::string hash = trimmed(reply.body);
             if (!Sha256::isDigest(hash)) {
                 Log::warning("content catalogue: the content host's catalogue hash is malformed");
-                promise.reject("malformed catalogue hash");
+                promise.reject(Error::badData("malformed catalogue hash"));
                 return;
             }
             if (hash == core->remote->catalogueHash) {
@@ -532,7 +533,7 @@ ContentCatalogue::updateCatalogs(std::vector<std::string> catalogs) {
     if (!wanted || !core_->initialized || !remote.canFetch()) {
         core_->pending.push_back([promise, wanted]() mutable {
             if (wanted)
-                promise.reject("the catalogue cannot be updated");
+                promise.reject(Error::client("the catalogue cannot be updated"));
             else
                 promise.resolve({});
         });
@@ -542,21 +543,21 @@ ContentCatalogue::updateCatalogs(std::vector<std::string> catalogs) {
         .then([weak = std::weak_ptr(core_), promise](const Operation<HttpResponse>& op) mutable {
             auto core = weak.lock();
             const HttpResponse reply = op.succeeded() ? op.value() : HttpResponse{};
-            auto reject = [&](const std::string& why) {
-                Log::error("content catalogue: the updated catalogue was rejected: " + why);
-                promise.reject(why);
+            auto reject = [&](Error why) {
+                Log::error("content catalogue: the updated catalogue was rejected: " + why.describe());
+                promise.reject(std::move(why));
             };
-            if (!core) return promise.reject("the catalogue is gone");
-            if (!reply.succeeded()) return reject("it could not be fetched: " + reply.error);
+            if (!core) return promise.reject(Error::client("the catalogue is gone"));
+            if (!reply.succeeded()) return reject(reply.failure().within("it could not be fetched"));
             detail::CatalogueRemote& r = *core->remote;
             const std::string hash = Sha256::of(reply.body);
             if (!r.offeredHash.empty() && hash != r.offeredHash)
-                return reject("it does not match the hash the content host announced (cut short or changed)");
+                return reject(Error::badData("it does not match the hash the content host announced (cut short or changed)"));
             std::string why;
             auto data = CatalogueData::parse(reply.body, why);
-            if (!data) return reject("it is malformed: " + why);
+            if (!data) return reject(Error::badData("it is malformed: " + why));
             if (std::string missing; !detail::builtInFilesPresent(*core, *data, missing))
-                return reject("it names " + missing + ", which this content pack lacks");
+                return reject(Error::badData("it names " + missing + ", which this content pack lacks"));
             if (!r.cacheDir.empty() && !(writeAtomically(r.cacheDir / kCatalogueFile, reply.body) &&
                                          writeAtomically(r.cacheDir / kCatalogueBaseFile, r.packagedHash)))
                 Log::warning("content catalogue: the updated catalogue cannot be kept for the next run");
@@ -578,7 +579,7 @@ ContentRequest<std::uint64_t> ContentCatalogue::getDownloadSize(std::vector<std:
     Promise<std::uint64_t> promise;
     auto request = ContentRequest<std::uint64_t>::of(promise.operation());
     core_->pending.push_back([core = core_.get(), names = std::move(keysOrLabels), promise]() mutable {
-        if (!core->initialized) return promise.reject("the catalogue is not initialised");
+        if (!core->initialized) return promise.reject(Error::client("the catalogue is not initialised"));
         std::vector<std::string> unknown;
         std::uint64_t bytes = 0;
         for (const ContentBundle* b : detail::missingBundles(*core, names, &unknown)) bytes += b->size;
@@ -609,7 +610,7 @@ ContentRequest<Done> ContentCatalogue::downloadDependencies(std::vector<std::str
     auto request = ContentRequest<Done>::of(download->promise.operation(), status);
     if (!core_->initialized) {
         core_->pending.push_back(
-            [download] { download->promise.reject("the catalogue is not initialised"); });
+            [download] { download->promise.reject(Error::client("the catalogue is not initialised")); });
         return request;
     }
     std::vector<std::string> unknown;
@@ -627,10 +628,11 @@ ContentRequest<Done> ContentCatalogue::downloadDependencies(std::vector<std::str
             if (!t->settled) return;
             if (!t->ok && error.empty()) error = t->error;
         }
+        // NOTE: the user is told of any failed download as a connection problem, so that is its kind.
         if (error.empty())
             download->promise.resolve(Done{});
         else
-            download->promise.reject(error);
+            download->promise.reject(Error::connection(error));
     };
     if (download->parts.empty()) {
         core_->pending.push_back(settleAll);
@@ -682,7 +684,7 @@ AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadScen
         }
         if (!data) {
             Log::error("cannot load scene " + key + ": " + error);
-            promise.reject(error);
+            promise.reject(entry ? Error::badData(error) : Error::notFound(error));
             return;
         }
         Scene& scene = Engine::current().openScene(key, mode, data->data, entry->path);

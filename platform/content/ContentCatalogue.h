@@ -37,7 +37,7 @@ public:
     bool succeeded() const { return state_ && state_->operation.succeeded(); }
     const T* result() const { return succeeded() ? state_->operation.value().get() : nullptr; }
     std::shared_ptr<const T> shared() const { return succeeded() ? state_->operation.value() : nullptr; }
-    const std::string& error() const { return state_ ? state_->operation.error() : Operation<int>().error(); }
+    const Error& error() const { return state_ ? state_->operation.error() : Operation<int>().error(); }
     Operation<std::shared_ptr<const T>> operation() const {
         return state_ ? state_->operation : Operation<std::shared_ptr<const T>>();
     }
@@ -208,7 +208,7 @@ template <class T> AssetHandle<T> ContentCatalogue::load(std::string key) {
         std::shared_ptr<const T> item = entry ? decodeEntry<T>(*entry, error) : nullptr;
         if (!entry) error = "no content under the key " + key;
         if (!item) {
-            promise.reject(error);
+            promise.reject(entry ? Error::badData(error) : Error::notFound(error));
             return;
         }
         if (!state->released) {
@@ -239,7 +239,7 @@ ContentCatalogue::loadByLabel(std::string label, std::function<void(const T&)> o
                 list->push_back(item);
                 if (onItem) onItem(*item);
             } else {
-                promise.reject(entry->key + ": " + error);
+                promise.reject(Error::badData(entry->key + ": " + error));
                 return;
             }
         }

@@ -30,7 +30,7 @@ public:
     bool succeeded() const { return state_ && state_->operation.succeeded(); }
     bool failed() const { return state_ && state_->operation.failed(); }
     const T& value() const { return state_->operation.value(); }
-    const std::string& error() const { return state_ ? state_->operation.error() : Operation<T>().error(); }
+    const Error& error() const { return state_ ? state_->operation.error() : Operation<T>().error(); }
     Operation<T> operation() const { return state_ ? state_->operation : Operation<T>(); }
     // Downloads report their progress; other requests read as done once they are.
     DownloadStatus status() const {

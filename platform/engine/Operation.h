@@ -3,9 +3,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/Result.h"
 
 namespace tromo::platform {
 
@@ -13,13 +14,12 @@ namespace tromo::platform {
 struct Done {};
 
 // An asynchronous result that completes on the main thread: a content load, a reply, a service call.
-// Copies share one state. Continuations run when it completes, or at once if it already has.
+// Copies share one state. Continuations run when it completes, or at once if it already has. It ends
+// with a Result: its value, or an Error saying why; awaiting it in a routine gives that Result back.
 template <class T>
 class Operation {
     struct State {
-        bool done = false;
-        std::optional<T> value;
-        std::string error;
+        std::optional<Result<T>> outcome;
         std::vector<std::function<void()>> continuations;
     };
 
@@ -28,31 +28,36 @@ public:
 
     static Operation succeeded(T value) {
         Operation op(std::make_shared<State>());
-        op.state_->done = true;
-        op.state_->value = std::move(value);
+        op.state_->outcome.emplace(std::move(value));
         return op;
     }
-    static Operation failed(std::string error) {
+    static Operation failed(Error error) {
         Operation op(std::make_shared<State>());
-        op.state_->done = true;
-        op.state_->error = std::move(error);
+        op.state_->outcome.emplace(std::move(error));
         return op;
     }
 
     bool isValid() const { return state_ != nullptr; }
-    bool isDone() const { return state_ && state_->done; }
-    bool succeeded() const { return isDone() && state_->value.has_value(); }
-    bool failed() const { return isDone() && !state_->value.has_value(); }
-    const T& value() const { return *state_->value; }
-    T* valueOrNull() const { return succeeded() ? &*state_->value : nullptr; }
-    const std::string& error() const {
-        static const std::string none;
-        return state_ ? state_->error : none;
+    bool isDone() const { return state_ && state_->outcome.has_value(); }
+    bool succeeded() const { return isDone() && state_->outcome->ok(); }
+    bool failed() const { return isDone() && !state_->outcome->ok(); }
+    // The value; only when it succeeded.
+    const T& value() const { return state_->outcome->value(); }
+    T* valueOrNull() const { return succeeded() ? &state_->outcome->value() : nullptr; }
+    // Why it failed; an empty error while it has not failed.
+    const Error& error() const {
+        static const Error none;
+        return failed() ? state_->outcome->error() : none;
+    }
+    // The outcome; an invalid or unfinished operation reads as a failure saying so.
+    Result<T> result() const {
+        if (isDone()) return *state_->outcome;
+        return Error::of(Error::Kind::Client, isValid() ? "the operation has not finished" : "no operation");
     }
 
     void then(std::function<void(const Operation&)> continuation) const {
         if (!state_) return;
-        if (state_->done) {
+        if (isDone()) {
             continuation(*this);
             return;
         }
@@ -75,24 +80,17 @@ public:
     Operation<T> operation() const { return operation_; }
     bool isPending() const { return !operation_.isDone(); }
 
-    void resolve(T value) {
+    void resolve(T value) { settle(Result<T>(std::move(value))); }
+    void reject(Error error) { settle(Result<T>(std::move(error))); }
+    void settle(Result<T> outcome) {
         if (!isPending()) return;
-        operation_.state_->value = std::move(value);
-        finish();
-    }
-    void reject(std::string error) {
-        if (!isPending()) return;
-        operation_.state_->error = std::move(error);
-        finish();
-    }
-
-private:
-    void finish() {
         auto state = operation_.state_;
-        state->done = true;
+        state->outcome.emplace(std::move(outcome));
         auto continuations = std::move(state->continuations);
         for (auto& c : continuations) c();
     }
+
+private:
     Operation<T> operation_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -23,6 +24,17 @@ struct Error {
 
     static Error of(Kind kind, std::string message, std::string detail = {}) {
         return Error{kind, {}, std::move(message), std::move(detail)};
+    }
+    static Error connection(std::string message) { return of(Kind::Connection, std::move(message)); }
+    static Error badData(std::string message) { return of(Kind::BadData, std::move(message)); }
+    static Error notFound(std::string message) { return of(Kind::NotFound, std::move(message)); }
+    static Error client(std::string message) { return of(Kind::Client, std::move(message)); }
+
+    // The same error with what was being done in front of its message: "reading Events: timed out".
+    Error within(std::string_view what) const {
+        Error outer = *this;
+        outer.message = std::string(what) + ": " + message;
+        return outer;
     }
 
     // "type: message (detail)", for the log.

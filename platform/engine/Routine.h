@@ -159,7 +159,7 @@ struct OperationAwaiter {
         wait.suspendedAtFrame = RoutineScheduler::current() ? RoutineScheduler::current()->frame() : 0;
         h.promise().wait = std::move(wait);
     }
-    void await_resume() const noexcept {}
+    Result<T> await_resume() const { return operation.result(); }
 };
 } // namespace detail
 

@@ -11,4 +11,11 @@ std::string HttpResponse::header(std::string_view name) const {
     return {};
 }
 
+Error HttpResponse::failure() const {
+    const bool noAnswer = outcome == HttpOutcome::ConnectionError;
+    std::string message = error;
+    if (message.empty()) message = noAnswer ? "no answer" : "HTTP " + std::to_string(status);
+    return Error::of(noAnswer ? Error::Kind::Connection : Error::Kind::Service, std::move(message));
+}
+
 } // namespace tromo::platform

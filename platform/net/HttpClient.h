@@ -42,6 +42,8 @@ struct HttpResponse {
     bool succeeded() const { return outcome == HttpOutcome::Success; }
     // The first reply header of that name, compared without case; empty when there is none.
     std::string header(std::string_view name) const;
+    // Why it failed, as an error: of kind Connection when no answer came, else Service.
+    Error failure() const;
 };
 
 // Sends requests and completes their operations on the main thread, in a later frame.

@@ -87,7 +87,7 @@ struct PushClient::Core : std::enable_shared_from_this<Core> {
                     response = op.value();
                 } else {
                     response.outcome = HttpOutcome::ConnectionError;
-                    response.error = op.error();
+                    response.error = op.error().describe();
                 }
                 done(response);
             });

@@ -50,7 +50,7 @@ void AudioSource::Awake() {
             if (!self)
                 return;
             if (!op.succeeded()) {
-                Log::error("audio: cannot load " + self->clipRef.key + ": " + op.error());
+                Log::error("audio: cannot load " + self->clipRef.key + ": " + op.error().describe());
                 return;
             }
             self->clip = op.value();

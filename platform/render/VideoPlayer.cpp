@@ -44,7 +44,7 @@ void VideoPlayer::Awake() {
         clipLoad_.operation().then([self = Ref<VideoPlayer>(this)](const auto& op) {
             if (!self) return;
             if (!op.succeeded()) {
-                Log::error("video: cannot load " + self->clipRef.key + ": " + op.error());
+                Log::error("video: cannot load " + self->clipRef.key + ": " + op.error().describe());
                 return;
             }
             self->clip = op.value();

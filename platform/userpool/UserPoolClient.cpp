@@ -18,8 +18,8 @@ constexpr std::string_view kTargetPrefix = "AWSCognitoIdentityProviderService.";
 constexpr std::string_view kContentType = "application/x-amz-json-1.1";
 constexpr const char* kUnreadable = "The sign-in service sent an answer the app cannot read.";
 
-UserPoolError badReply(std::string_view operation, std::string detail) {
-    return {UserPoolError::Kind::BadReply, "InvalidReply", kUnreadable,
+Error badReply(std::string_view operation, std::string detail) {
+    return {Error::Kind::BadData, "InvalidReply", kUnreadable,
             std::string(operation) + ": " + detail};
 }
 
@@ -73,12 +73,12 @@ json attributesJson(const std::vector<UserAttribute>& attributes) {
 }
 
 // The tokens of an AuthenticationResult; an error when one of the three that the flow needs is missing.
-std::optional<UserPoolError> readTokens(std::string_view operation, const json& reply, bool needRefreshToken,
+std::optional<Error> readTokens(std::string_view operation, const json& reply, bool needRefreshToken,
                                         UserPoolTokens& tokens) {
     const auto result = reply.find("AuthenticationResult");
     if (result == reply.end() || !result->is_object()) {
         if (const auto challenge = textOf(reply, "ChallengeName"))
-            return UserPoolError{UserPoolError::Kind::Client, "UnsupportedChallenge",
+            return Error{Error::Kind::Client, "UnsupportedChallenge",
                                  "This account needs a sign-in step that the app does not support.",
                                  std::string(operation) + ": challenge " + *challenge};
         return badReply(operation, "no AuthenticationResult");
@@ -124,15 +124,15 @@ struct UserPoolClient::Core {
 
     // Runs `map` over the reply object of a successful call.
     template <class T, class Map> Call<T> request(std::string_view operation, json body, Map map) const {
-        Promise<UserPoolResult<T>> promise;
+        Promise<T> promise;
         const std::string name(operation);
         send(operation, std::move(body)).then([promise, map, name](const Call<json>& reply) mutable {
-            const UserPoolResult<json>& result = reply.value();
+            const Result<json> result = reply.result();
             if (!result.ok()) {
-                promise.resolve(result.error());
+                promise.reject(result.error());
                 return;
             }
-            promise.resolve(map(result.value()));
+            promise.settle(map(result.value()));
         });
         return promise.operation();
     }
@@ -141,7 +141,7 @@ struct UserPoolClient::Core {
 UserPoolClient::Call<json> UserPoolClient::Core::send(std::string_view operation, json body) const {
     HttpClient* client = http ? http : services().http;
     if (!client)
-        return Call<json>::succeeded(UserPoolError{UserPoolError::Kind::Client, "ClientError",
+        return Call<json>::failed(Error{Error::Kind::Client, "ClientError",
                                                    "The app cannot reach the sign-in service.",
                                                    std::string(operation) + ": no HTTP client"});
     HttpRequest request;
@@ -153,13 +153,13 @@ UserPoolClient::Call<json> UserPoolClient::Core::send(std::string_view operation
     // The body holds passwords and tokens; it goes nowhere but into the request.
     request.body = body.dump();
     request.timeoutSeconds = settings.timeoutSeconds;
-    Promise<UserPoolResult<json>> promise;
+    Promise<json> promise;
     const std::string name(operation);
     client->send(std::move(request)).then([promise, name](const Operation<HttpResponse>& sent) mutable {
         if (!sent.succeeded()) {
-            promise.resolve(UserPoolError{UserPoolError::Kind::Connection, "ConnectionError",
+            promise.reject(Error{Error::Kind::Connection, "ConnectionError",
                                           "Could not connect to the sign-in service.",
-                                          name + ": " + sent.error()});
+                                          name + ": " + sent.error().describe()});
             return;
         }
         const HttpResponse& response = sent.value();
@@ -167,7 +167,7 @@ UserPoolClient::Call<json> UserPoolClient::Core::send(std::string_view operation
         if (auto error = readReply(name, static_cast<int>(response.status),
                                    response.outcome == HttpOutcome::ConnectionError, response.error,
                                    response.body, headerValue(response, "x-amzn-ErrorType"), object)) {
-            promise.resolve(std::move(*error));
+            promise.reject(std::move(*error));
             return;
         }
         promise.resolve(std::move(object));
@@ -175,13 +175,13 @@ UserPoolClient::Call<json> UserPoolClient::Core::send(std::string_view operation
     return promise.operation();
 }
 
-std::optional<UserPoolError> UserPoolClient::readReply(std::string_view operation, int status,
+std::optional<Error> UserPoolClient::readReply(std::string_view operation, int status,
                                                        bool connectionFailed,
                                                        const std::string& transportError,
                                                        const std::string& body,
                                                        const std::string& errorTypeHeader, json& object) {
     if (connectionFailed)
-        return UserPoolError{UserPoolError::Kind::Connection, "ConnectionError",
+        return Error{Error::Kind::Connection, "ConnectionError",
                              "Could not connect to the sign-in service.",
                              std::string(operation) + ": " + transportError};
     if (status == 0)
@@ -212,7 +212,7 @@ std::optional<UserPoolError> UserPoolClient::readReply(std::string_view operatio
     // A refusal without words still tells the user something.
     if (message.empty())
         message = type;
-    return UserPoolError{UserPoolError::Kind::Service, type, message, std::string(operation) + ": " + where};
+    return Error{Error::Kind::Service, type, message, std::string(operation) + ": " + where};
 }
 
 UserPoolClient::UserPoolClient(UserPoolSettings settings, HttpClient* http)
@@ -246,7 +246,7 @@ UserPoolClient::Call<SignUpResult> UserPoolClient::signUp(std::string username, 
                  {"Password", password},
                  {"UserAttributes", attributesJson(attributes)}};
     return core_->request<SignUpResult>(
-        "SignUp", std::move(body), [](const json& reply) -> UserPoolResult<SignUpResult> {
+        "SignUp", std::move(body), [](const json& reply) -> Result<SignUpResult> {
             SignUpResult result;
             if (const auto confirmed = reply.find("UserConfirmed");
                 confirmed != reply.end() && confirmed->is_boolean())
@@ -263,13 +263,13 @@ UserPoolClient::Call<Done> UserPoolClient::confirmSignUp(std::string username, s
                  {"Username", username},
                  {"ConfirmationCode", confirmationCode}};
     return core_->request<Done>("ConfirmSignUp", std::move(body),
-                                [](const json&) -> UserPoolResult<Done> { return Done{}; });
+                                [](const json&) -> Result<Done> { return Done{}; });
 }
 
 UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::resendConfirmationCode(std::string username) {
     json body = {{"ClientId", core_->settings.clientId}, {"Username", username}};
     return core_->request<CodeDeliveryDetails>("ResendConfirmationCode", std::move(body),
-                                               [](const json& reply) -> UserPoolResult<CodeDeliveryDetails> {
+                                               [](const json& reply) -> Result<CodeDeliveryDetails> {
                                                    const auto it = reply.find("CodeDeliveryDetails");
                                                    return deliveryOf(it == reply.end() ? json() : *it);
                                                });
@@ -279,33 +279,32 @@ UserPoolClient::Call<SrpSignInResult> UserPoolClient::signInWithSrp(std::string 
                                                                     std::string password) {
     auto core = core_;
     auto srp = std::make_shared<SrpClient>(core->settings.poolName());
-    Promise<UserPoolResult<SrpSignInResult>> promise;
+    Promise<SrpSignInResult> promise;
     json initiate = {{"AuthFlow", "USER_SRP_AUTH"},
                      {"ClientId", core->settings.clientId},
                      {"AuthParameters", {{"USERNAME", username}, {"SRP_A", srp->largeAHex()}}}};
     core->send("InitiateAuth", std::move(initiate))
         .then([core, srp, promise, password = std::move(password)](const Call<json>& reply) mutable {
-            const UserPoolResult<json>& first = reply.value();
+            const Result<json> first = reply.result();
             if (!first.ok()) {
-                promise.resolve(first.error());
+                promise.reject(first.error());
                 return;
             }
             const json& challenge = first.value();
             const auto name = textOf(challenge, "ChallengeName");
             if (!name) {
-                promise.resolve(badReply("InitiateAuth", "no ChallengeName"));
+                promise.reject(badReply("InitiateAuth", "no ChallengeName"));
                 return;
             }
             if (*name != "PASSWORD_VERIFIER") {
-                promise.resolve(
-                    UserPoolError{UserPoolError::Kind::Client, "UnsupportedChallenge",
+                promise.reject(Error{Error::Kind::Client, "UnsupportedChallenge",
                                   "This account needs a sign-in step that the app does not support.",
                                   "InitiateAuth: challenge " + *name});
                 return;
             }
             const auto parameters = challenge.find("ChallengeParameters");
             if (parameters == challenge.end() || !parameters->is_object()) {
-                promise.resolve(badReply("InitiateAuth", "no ChallengeParameters"));
+                promise.reject(badReply("InitiateAuth", "no ChallengeParameters"));
                 return;
             }
             const auto userIdForSrp = textOf(*parameters, "USER_ID_FOR_SRP");
@@ -313,14 +312,14 @@ UserPoolClient::Call<SrpSignInResult> UserPoolClient::signInWithSrp(std::string 
             const auto serverB = textOf(*parameters, "SRP_B");
             const auto secretBlock = textOf(*parameters, "SECRET_BLOCK");
             if (!userIdForSrp || !salt || !serverB || !secretBlock) {
-                promise.resolve(badReply("InitiateAuth", "a challenge parameter is missing"));
+                promise.reject(badReply("InitiateAuth", "a challenge parameter is missing"));
                 return;
             }
             std::string problem;
             const auto claim = srp->passwordClaim(*userIdForSrp, password, *serverB, *salt, *secretBlock,
                                                   srp::timestamp(core->clock()), problem);
             if (!claim) {
-                promise.resolve(badReply("InitiateAuth", problem));
+                promise.reject(badReply("InitiateAuth", problem));
                 return;
             }
             json respond = {{"ChallengeName", "PASSWORD_VERIFIER"},
@@ -335,16 +334,16 @@ UserPoolClient::Call<SrpSignInResult> UserPoolClient::signInWithSrp(std::string 
             const std::string userName = *userIdForSrp;
             core->send("RespondToAuthChallenge", std::move(respond))
                 .then([promise, userName](const Call<json>& answered) mutable {
-                    const UserPoolResult<json>& second = answered.value();
+                    const Result<json> second = answered.result();
                     if (!second.ok()) {
-                        promise.resolve(second.error());
+                        promise.reject(second.error());
                         return;
                     }
                     SrpSignInResult result;
                     result.userName = userName;
                     if (auto error =
                             readTokens("RespondToAuthChallenge", second.value(), true, result.tokens)) {
-                        promise.resolve(std::move(*error));
+                        promise.reject(std::move(*error));
                         return;
                     }
                     promise.resolve(std::move(result));
@@ -358,7 +357,7 @@ UserPoolClient::Call<UserPoolTokens> UserPoolClient::refreshTokens(std::string r
                  {"ClientId", core_->settings.clientId},
                  {"AuthParameters", {{"REFRESH_TOKEN", refreshToken}}}};
     return core_->request<UserPoolTokens>(
-        "InitiateAuth", std::move(body), [refreshToken](const json& reply) -> UserPoolResult<UserPoolTokens> {
+        "InitiateAuth", std::move(body), [refreshToken](const json& reply) -> Result<UserPoolTokens> {
             UserPoolTokens tokens;
             if (auto error = readTokens("InitiateAuth", reply, false, tokens))
                 return std::move(*error);
@@ -371,7 +370,7 @@ UserPoolClient::Call<UserPoolTokens> UserPoolClient::refreshTokens(std::string r
 UserPoolClient::Call<GetUserResult> UserPoolClient::getUser(std::string accessToken) {
     json body = {{"AccessToken", accessToken}};
     return core_->request<GetUserResult>(
-        "GetUser", std::move(body), [](const json& reply) -> UserPoolResult<GetUserResult> {
+        "GetUser", std::move(body), [](const json& reply) -> Result<GetUserResult> {
             GetUserResult result;
             const auto name = textOf(reply, "Username");
             const auto attributes = reply.find("UserAttributes");
@@ -394,13 +393,13 @@ UserPoolClient::Call<Done> UserPoolClient::updateUserAttributes(std::string acce
                                                                 std::vector<UserAttribute> attributes) {
     json body = {{"AccessToken", accessToken}, {"UserAttributes", attributesJson(attributes)}};
     return core_->request<Done>("UpdateUserAttributes", std::move(body),
-                                [](const json&) -> UserPoolResult<Done> { return Done{}; });
+                                [](const json&) -> Result<Done> { return Done{}; });
 }
 
 UserPoolClient::Call<CodeDeliveryDetails> UserPoolClient::forgotPassword(std::string username) {
     json body = {{"ClientId", core_->settings.clientId}, {"Username", username}};
     return core_->request<CodeDeliveryDetails>("ForgotPassword", std::move(body),
-                                               [](const json& reply) -> UserPoolResult<CodeDeliveryDetails> {
+                                               [](const json& reply) -> Result<CodeDeliveryDetails> {
                                                    const auto it = reply.find("CodeDeliveryDetails");
                                                    return deliveryOf(it == reply.end() ? json() : *it);
                                                });
@@ -414,13 +413,13 @@ UserPoolClient::Call<Done> UserPoolClient::confirmForgotPassword(std::string use
                  {"ConfirmationCode", confirmationCode},
                  {"Password", password}};
     return core_->request<Done>("ConfirmForgotPassword", std::move(body),
-                                [](const json&) -> UserPoolResult<Done> { return Done{}; });
+                                [](const json&) -> Result<Done> { return Done{}; });
 }
 
 UserPoolClient::Call<Done> UserPoolClient::globalSignOut(std::string accessToken) {
     json body = {{"AccessToken", accessToken}};
     return core_->request<Done>("GlobalSignOut", std::move(body),
-                                [](const json&) -> UserPoolResult<Done> { return Done{}; });
+                                [](const json&) -> Result<Done> { return Done{}; });
 }
 
 } // namespace tromo::platform

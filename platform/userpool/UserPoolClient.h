@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/engine/Operation.h"
-#include "platform/userpool/UserPoolResult.h"
+#include "platform/engine/Result.h"
 
 #include <chrono>
 #include <functional>
@@ -98,7 +98,7 @@ public:
     explicit UserPoolClient(UserPoolSettings settings, HttpClient* http = nullptr);
     ~UserPoolClient();
 
-    template <class T> using Call = Operation<UserPoolResult<T>>;
+    template <class T> using Call = Operation<T>;
 
     Call<SignUpResult> signUp(std::string username, std::string password,
                               std::vector<UserAttribute> attributes);
@@ -128,7 +128,7 @@ public:
 
     // The error that a reply stands for, or none for a reply that carries the operation's result
     // (then `object` holds it). Public for tests of the protocol's edge cases.
-    static std::optional<UserPoolError> readReply(std::string_view operation, int status,
+    static std::optional<Error> readReply(std::string_view operation, int status,
                                                   bool connectionFailed, const std::string& transportError,
                                                   const std::string& body, const std::string& errorTypeHeader,
                                                   nlohmann::json& object);

@@ -181,9 +181,9 @@ BarcodeDecoder::~BarcodeDecoder() {
         worker_.join();
     }
     for (auto& job : waiting_)
-        job->promise.reject("the barcode decoder was closed");
+        job->promise.reject(Error::client("the barcode decoder was closed"));
     for (auto& job : finished_)
-        job->promise.reject("the barcode decoder was closed");
+        job->promise.reject(Error::client("the barcode decoder was closed"));
 }
 
 std::optional<Barcode> BarcodeDecoder::decode(const CameraFrame& frame) const {
@@ -199,7 +199,7 @@ std::vector<Barcode> BarcodeDecoder::decodeAll(const CameraFrame& frame) const {
 
 Operation<std::optional<Barcode>> BarcodeDecoder::decodeInBackground(CameraFrame frame) {
     if (closed_)
-        return Operation<std::optional<Barcode>>::failed("the barcode decoder was closed");
+        return Operation<std::optional<Barcode>>::failed(Error::client("the barcode decoder was closed"));
     auto job = std::make_shared<Job>();
     job->frame = std::move(frame);
     auto operation = job->promise.operation();

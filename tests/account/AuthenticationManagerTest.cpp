@@ -304,7 +304,7 @@ TEST_F(Account, ThePreferredNameIsUpdatedAndAnnounced) {
         [&](const std::string& name) { announced.push_back(name); });
     const auto update = auth().UpdatePerferredUsername("Ivy Downtown");
     ASSERT_TRUE(app->runUntil([&] { return update.isDone(); }, 10));
-    EXPECT_TRUE(update.succeeded()) << update.error();
+    EXPECT_TRUE(update.succeeded()) << update.error().describe();
     EXPECT_EQ(announced, std::vector<std::string>{"Ivy Downtown"});
     EXPECT_EQ(auth().PreferredUsername, "Ivy Downtown");
 
@@ -312,7 +312,7 @@ TEST_F(Account, ThePreferredNameIsUpdatedAndAnnounced) {
     const auto refused = auth().UpdatePerferredUsername(std::string(5000, 'x'));
     ASSERT_TRUE(app->runUntil([&] { return refused.isDone(); }, 10));
     EXPECT_TRUE(refused.failed());
-    EXPECT_FALSE(refused.error().empty());
+    EXPECT_FALSE(refused.error().message.empty());
 }
 
 TEST_F(Account, GlobalSignOutRevokesTheRefreshTokenAndReturnsToLogin) {
@@ -428,7 +428,7 @@ TEST_F(Account, TheSessionIsRenewedBeforeItRunsOutSoALongRunKeepsWorking) {
         << "what the roster API receives is valid again";
     const auto renamed = auth().UpdatePerferredUsername("Lou After Dark");
     ASSERT_TRUE(app->runUntil([&] { return renamed.isDone(); }, 10));
-    EXPECT_TRUE(renamed.succeeded()) << renamed.error();
+    EXPECT_TRUE(renamed.succeeded()) << renamed.error().describe();
     EXPECT_EQ(auth().PreferredUsername, "Lou After Dark");
 
     const std::string refreshToken = AuthenticationManager::RefreshToken();

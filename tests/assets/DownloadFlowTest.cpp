@@ -166,7 +166,7 @@ TEST_F(DownloadFlow, ConfirmDownloadsWithProgressAndTheContentLoads) {
     EXPECT_FALSE(popupShowing());
     auto load = app->host().content().load<TextAsset>("BigB");
     ASSERT_TRUE(app->runUntil([&] { return load.isDone(); }, 2));
-    ASSERT_TRUE(load.succeeded()) << load.error();
+    ASSERT_TRUE(load.succeeded()) << load.error().describe();
     EXPECT_EQ(load.result()->text, std::string(content.fileB, 'b'));
 
     // Everything is here now: the next check completes a frame later, with no question.

@@ -314,7 +314,7 @@ TEST(AudioClips, EveryClipOfTheContentPackDecodesAndSounds) {
         SCOPED_TRACE(entry.key);
         AssetHandle<AudioClip> load = content.load<AudioClip>(entry.key);
         app.step(2);
-        ASSERT_TRUE(load.succeeded()) << load.error();
+        ASSERT_TRUE(load.succeeded()) << load.error().describe();
         const AudioClip& clip = *load.result();
         EXPECT_EQ(clip.name, entry.key);
         const std::vector<float> samples = clip.synthesise(8000);

@@ -62,7 +62,7 @@ TEST_F(CloudDatabaseFixture, AReadFollowsEveryPageAndAnswersInALaterFrame) {
     const auto read = database.getCollection("versions");
     EXPECT_FALSE(read.isDone()) << "never answered within the call";
     runUntilDone(read);
-    ASSERT_TRUE(read.succeeded()) << read.error();
+    ASSERT_TRUE(read.succeeded()) << read.error().describe();
     ASSERT_EQ(read.value().documents.size(), 3u);
     EXPECT_EQ(read.value().collection, "versions");
     EXPECT_EQ(read.value().documents[2].id, "c");
@@ -108,7 +108,7 @@ TEST_F(CloudDatabaseFixture, AFailedReadSaysWhy) {
         const auto read = database.getCollection("versions");
         runUntilDone(read);
         EXPECT_TRUE(read.failed()) << c.name;
-        EXPECT_EQ(read.error(), c.expected) << c.name;
+        EXPECT_EQ(read.error().message, c.expected) << c.name;
     }
 
     StubHttpClient http([](const HttpRequest&) { return StubHttpClient::ok("{}"); });
@@ -117,7 +117,7 @@ TEST_F(CloudDatabaseFixture, AFailedReadSaysWhy) {
         const auto read = database.getCollection(id);
         runUntilDone(read);
         EXPECT_TRUE(read.failed()) << id;
-        EXPECT_NE(read.error().find("not a collection id"), std::string::npos) << id;
+        EXPECT_NE(read.error().message.find("not a collection id"), std::string::npos) << id;
     }
     EXPECT_TRUE(http.requests.empty()) << "a name that could reach another path is never sent";
 
@@ -130,7 +130,7 @@ TEST_F(CloudDatabaseFixture, AFailedReadSaysWhy) {
     const auto noClient = unconnected.getCollection("versions");
     EXPECT_FALSE(noClient.isDone());
     runUntilDone(noClient);
-    EXPECT_EQ(noClient.error(), "cannot read versions: no HTTP client to reach the database");
+    EXPECT_EQ(noClient.error().message, "cannot read versions: no HTTP client to reach the database");
 }
 
 TEST_F(CloudDatabaseFixture, AListenerGetsTheFirstSnapshotAtOnceThenOnlyRealChangesUntilDropped) {
@@ -253,7 +253,7 @@ TEST_F(CloudDatabaseFixture, TheFakeAnswersLikeTheRealOne) {
     EXPECT_EQ(lastError, "listening to Events: offline");
     const auto failed = fake.getCollection("Events");
     frames(1);
-    EXPECT_EQ(failed.error(), "cannot read Events: offline");
+    EXPECT_EQ(failed.error().message, "cannot read Events: offline");
     fake.failure = "still offline";
     frames(2);
     EXPECT_EQ(lastError, "listening to Events: offline") << "one outage, told once";

@@ -53,7 +53,7 @@ struct CatalogueFixture : ::testing::Test {
             ContentCatalogue::Options{shipped.dir, cache.dir, kHost, &http});
         auto ready = catalogue->initialize();
         engine.tick(0.1f);
-        ASSERT_TRUE(ready.succeeded()) << ready.error();
+        ASSERT_TRUE(ready.succeeded()) << ready.error().describe();
     }
     template <class T> void await(const Operation<T>& op) {
         for (int i = 0; i < 10 && !op.isDone(); ++i) engine.tick(0.1f);
@@ -103,7 +103,7 @@ TEST_F(CatalogueFixture, TheDownloadSizeCountsEachMissingRemoteBundleOnce) {
 TEST_F(CatalogueFixture, ContentLoadsOnlyOnceTheDownloadOfItsBundleHasLanded) {
     auto before = catalogue->load<TextAsset>("A");
     await(before.operation());
-    EXPECT_NE(before.error().find("not on the device"), std::string::npos) << before.error();
+    EXPECT_NE(before.error().message.find("not on the device"), std::string::npos) << before.error().describe();
 
     auto download = catalogue->downloadDependencies({"big"});
     auto overlapping = catalogue->downloadDependencies({"C"});
@@ -113,7 +113,7 @@ TEST_F(CatalogueFixture, ContentLoadsOnlyOnceTheDownloadOfItsBundleHasLanded) {
     EXPECT_FALSE(atStart.isDone);
     await(download.operation());
     await(overlapping.operation());
-    ASSERT_TRUE(download.succeeded()) << download.error();
+    ASSERT_TRUE(download.succeeded()) << download.error().describe();
     EXPECT_TRUE(overlapping.succeeded());
     EXPECT_EQ(download.status().downloadedBytes, download.status().totalBytes);
     EXPECT_FLOAT_EQ(download.status().fraction, 1.0f);
@@ -124,7 +124,7 @@ TEST_F(CatalogueFixture, ContentLoadsOnlyOnceTheDownloadOfItsBundleHasLanded) {
                                      {"C", std::string(500, 'c')}}) {
         auto load = catalogue->load<TextAsset>(key);
         await(load.operation());
-        ASSERT_TRUE(load.succeeded()) << load.error();
+        ASSERT_TRUE(load.succeeded()) << load.error().describe();
         EXPECT_EQ(load.result()->text, bytes);
     }
     EXPECT_EQ(sizeOf({"big"}), 0u);
@@ -138,7 +138,7 @@ TEST_F(CatalogueFixture, ContentLoadsOnlyOnceTheDownloadOfItsBundleHasLanded) {
     EXPECT_EQ(http.requests().size(), requests) << "a later run finds them in the cache";
     auto load = catalogue->load<TextAsset>("B");
     await(load.operation());
-    EXPECT_TRUE(load.succeeded()) << load.error();
+    EXPECT_TRUE(load.succeeded()) << load.error().describe();
 }
 
 TEST_F(CatalogueFixture, ABrokenBundleIsRejectedWithALogLineAndLeavesNothingInTheCache) {
@@ -162,14 +162,14 @@ TEST_F(CatalogueFixture, ABrokenBundleIsRejectedWithALogLineAndLeavesNothingInTh
         auto download = catalogue->downloadDependencies({"A"});
         await(download.operation());
         EXPECT_FALSE(download.succeeded()) << reason;
-        EXPECT_NE(download.error().find(reason), std::string::npos) << download.error();
+        EXPECT_NE(download.error().message.find(reason), std::string::npos) << download.error().describe();
         EXPECT_TRUE(logged("content: bundle alpha rejected: ")) << reason;
         EXPECT_TRUE(cacheFiles().empty()) << reason << ": no partial file";
         EXPECT_EQ(sizeOf({"A"}), bundleSize("alpha")) << reason;
     }
     auto retry = catalogue->downloadDependencies({"A"});
     await(retry.operation());
-    EXPECT_TRUE(retry.succeeded()) << retry.error();
+    EXPECT_TRUE(retry.succeeded()) << retry.error().describe();
 }
 
 TEST_F(CatalogueFixture, AWellHashedButMalformedArchiveIsRejected) {
@@ -187,7 +187,7 @@ TEST_F(CatalogueFixture, AWellHashedButMalformedArchiveIsRejected) {
     start();
     auto download = catalogue->downloadDependencies({"A"});
     await(download.operation());
-    EXPECT_NE(download.error().find("malformed"), std::string::npos) << download.error();
+    EXPECT_NE(download.error().message.find("malformed"), std::string::npos) << download.error().describe();
     EXPECT_TRUE(cacheFiles().empty());
 }
 
@@ -214,7 +214,7 @@ TEST_F(CatalogueFixture, ADamagedCachedBundleIsRemovedAndCountedAgain) {
 TEST_F(CatalogueFixture, ANewerCatalogueOnTheHostIsTakenAndKeptForTheNextRun) {
     auto unchanged = catalogue->checkForCatalogUpdates();
     await(unchanged.operation());
-    ASSERT_TRUE(unchanged.succeeded()) << unchanged.error();
+    ASSERT_TRUE(unchanged.succeeded()) << unchanged.error().describe();
     EXPECT_TRUE(unchanged.value().empty());
 
     host.add("D", "text/d.txt", "dee", {"big"}, "gamma");
@@ -225,18 +225,18 @@ TEST_F(CatalogueFixture, ANewerCatalogueOnTheHostIsTakenAndKeptForTheNextRun) {
     ASSERT_EQ(check.value(), std::vector<std::string>{"main"});
     auto update = catalogue->updateCatalogs(check.value());
     await(update.operation());
-    ASSERT_TRUE(update.succeeded()) << update.error();
+    ASSERT_TRUE(update.succeeded()) << update.error().describe();
     ASSERT_NE(catalogue->find("D"), nullptr);
     EXPECT_EQ(update.value().front().keys.back(), "D");
     auto download = catalogue->downloadDependencies({"D"});
     await(download.operation());
-    ASSERT_TRUE(download.succeeded()) << download.error();
+    ASSERT_TRUE(download.succeeded()) << download.error().describe();
 
     start();
     EXPECT_TRUE(logged("using the updated catalogue from the cache"));
     auto load = catalogue->load<TextAsset>("D");
     await(load.operation());
-    EXPECT_EQ(load.succeeded() ? load.result()->text : load.error(), "dee");
+    EXPECT_EQ(load.succeeded() ? load.result()->text : load.error().describe(), "dee");
 
     // A new content pack in the app (a new version of it) makes the cached catalogue stale.
     shipped.add("E", "text/e.txt", "e");
@@ -266,7 +266,7 @@ TEST_F(CatalogueFixture, AMalformedOrMismatchedOrOverreachingCatalogueIsRejected
         auto update = catalogue->updateCatalogs(check.value());
         await(update.operation());
         EXPECT_FALSE(update.succeeded()) << reason;
-        EXPECT_NE(update.error().find(reason), std::string::npos) << update.error();
+        EXPECT_NE(update.error().message.find(reason), std::string::npos) << update.error().describe();
         EXPECT_TRUE(logged("content catalogue: the updated catalogue was rejected")) << reason;
         EXPECT_EQ(catalogue->find("X"), nullptr);
         EXPECT_NE(catalogue->find("A"), nullptr) << "the catalogue in use stays";
@@ -279,7 +279,7 @@ TEST_F(CatalogueFixture, AMalformedOrMismatchedOrOverreachingCatalogueIsRejected
     host.write("catalog.json", good);
     auto update = catalogue->updateCatalogs(check.value());
     await(update.operation());
-    EXPECT_NE(update.error().find("does not match the hash"), std::string::npos) << update.error();
+    EXPECT_NE(update.error().message.find("does not match the hash"), std::string::npos) << update.error().describe();
 }
 
 TEST_F(CatalogueFixture, HalfWrittenFilesFromAnEarlierRunAreClearedAtStart) {

@@ -45,7 +45,7 @@ TEST(OperationTest, ContinuationsRunOnceOnCompletionAndAtOnceWhenAlreadyDone) {
     });
     EXPECT_EQ(calls, 0);
     promise.resolve("ok");
-    promise.reject("too late");
+    promise.reject(Error::client("too late"));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, "ok");
     bool immediate = false;
@@ -54,10 +54,13 @@ TEST(OperationTest, ContinuationsRunOnceOnCompletionAndAtOnceWhenAlreadyDone) {
 }
 
 TEST(OperationTest, FailureCarriesItsError) {
-    auto op = Operation<int>::failed("no route");
+    auto op = Operation<int>::failed(Error::notFound("no route"));
     EXPECT_TRUE(op.isDone());
     EXPECT_TRUE(op.failed());
-    EXPECT_EQ(op.error(), "no route");
+    EXPECT_EQ(op.error().kind, Error::Kind::NotFound);
+    EXPECT_EQ(op.error().message, "no route");
     EXPECT_EQ(op.valueOrNull(), nullptr);
+    EXPECT_FALSE(op.result().ok());
     EXPECT_FALSE(Operation<int>().isDone());
+    EXPECT_FALSE(Operation<int>().result().ok()) << "an invalid operation reads as a failure";
 }

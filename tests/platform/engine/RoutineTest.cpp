@@ -51,9 +51,8 @@ TEST_F(RoutineFixture, WaitsForSecondsConditionsOperationsAndChildren) {
         log.push_back("after seconds " + std::to_string(Time::frameCount()));
         co_await until([&] { return gate; });
         log.push_back("after gate");
-        Operation<int> op = reply.operation();
-        co_await op;
-        log.push_back("reply " + std::to_string(op.value()));
+        const Result<int> answer = co_await reply.operation();
+        log.push_back("reply " + std::to_string(answer.ok() ? *answer : -1));
         co_await child();
         log.push_back("parent done");
     };
@@ -67,6 +66,22 @@ TEST_F(RoutineFixture, WaitsForSecondsConditionsOperationsAndChildren) {
     EXPECT_EQ(log, (std::vector<std::string>{"after seconds 3", "after gate", "reply 7", "child"}));
     frames(3);
     EXPECT_EQ(log.back(), "parent done");
+}
+
+TEST_F(RoutineFixture, AwaitingAFailedOperationGivesItsError) {
+    Promise<int> reply;
+    std::optional<Error> seen;
+    auto waiting = [&]() -> Routine {
+        const Result<int> answer = co_await reply.operation();
+        if (!answer) seen = answer.error();
+    };
+    host.StartRoutine(waiting());
+    frames(1);
+    reply.reject(Error::connection("no route"));
+    frames(1);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->kind, Error::Kind::Connection);
+    EXPECT_EQ(seen->message, "no route");
 }
 
 TEST_F(RoutineFixture, StopsWhenTheHostIsDeactivatedOrDestroyed) {

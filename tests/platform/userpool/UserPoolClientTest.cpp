@@ -50,9 +50,9 @@ UserPoolSettings settings() {
     return s;
 }
 
-template <class T> UserPoolResult<T> resultOf(const Operation<UserPoolResult<T>>& op) {
-    EXPECT_TRUE(op.succeeded()) << "the canned client answers at once";
-    return op.value();
+template <class T> Result<T> resultOf(const Operation<T>& op) {
+    EXPECT_TRUE(op.isDone()) << "the canned client answers at once";
+    return op.result();
 }
 
 const std::string kChallenge = R"({"ChallengeName":"PASSWORD_VERIFIER","ChallengeParameters":{
@@ -115,7 +115,7 @@ TEST(UserPoolClient, ServiceErrorsKeepTheirTypeAndMessage) {
                {{"x-amzn-ErrorType", "NotAuthorizedException:http://example/"}});
     const auto& a = resultOf(client.signUp("u", "p", {}));
     ASSERT_FALSE(a.ok());
-    EXPECT_EQ(a.error().kind, UserPoolError::Kind::Service);
+    EXPECT_EQ(a.error().kind, Error::Kind::Service);
     EXPECT_EQ(a.error().type, "InvalidPasswordException");
     EXPECT_EQ(a.error().message, "Password not long enough");
     const auto& b = resultOf(client.forgotPassword("kat@tesselon.example"));
@@ -129,31 +129,31 @@ TEST(UserPoolClient, RepliesOutsideTheProtocolAreFailuresWithAClearMessage) {
         const char* what;
         long status;
         const char* body;
-        UserPoolError::Kind kind;
+        Error::Kind kind;
     };
     const Case cases[] = {
-        {"not JSON", 200, "<html>ok</html>", UserPoolError::Kind::BadReply},
-        {"not an object", 200, "[1,2]", UserPoolError::Kind::BadReply},
-        {"an error status without the error form", 502, "Bad Gateway", UserPoolError::Kind::BadReply},
-        {"an empty body", 200, "", UserPoolError::Kind::BadReply},
-        {"no challenge", 200, "{}", UserPoolError::Kind::BadReply},
+        {"not JSON", 200, "<html>ok</html>", Error::Kind::BadData},
+        {"not an object", 200, "[1,2]", Error::Kind::BadData},
+        {"an error status without the error form", 502, "Bad Gateway", Error::Kind::BadData},
+        {"an empty body", 200, "", Error::Kind::BadData},
+        {"no challenge", 200, "{}", Error::Kind::BadData},
         {"B of zero", 200,
          R"({"ChallengeName":"PASSWORD_VERIFIER","ChallengeParameters":{"SALT":"01","SECRET_BLOCK":"AAAA",
             "SRP_B":"0","USERNAME":"u","USER_ID_FOR_SRP":"u"}})",
-         UserPoolError::Kind::BadReply},
+         Error::Kind::BadData},
         {"B that is not hex", 200, R"({"ChallengeName":"PASSWORD_VERIFIER","ChallengeParameters":{"SALT":"01",
             "SECRET_BLOCK":"AAAA","SRP_B":"xyz","USERNAME":"u","USER_ID_FOR_SRP":"u"}})",
-         UserPoolError::Kind::BadReply},
+         Error::Kind::BadData},
         {"a secret block that is not base64", 200,
          R"({"ChallengeName":"PASSWORD_VERIFIER","ChallengeParameters":{
             "SALT":"01","SECRET_BLOCK":"%%","SRP_B":"abc","USERNAME":"u","USER_ID_FOR_SRP":"u"}})",
-         UserPoolError::Kind::BadReply},
+         Error::Kind::BadData},
         {"a parameter of the wrong kind", 200,
          R"({"ChallengeName":"PASSWORD_VERIFIER","ChallengeParameters":{"SALT":1,
             "SECRET_BLOCK":"AAAA","SRP_B":"abc","USERNAME":"u","USER_ID_FOR_SRP":"u"}})",
-         UserPoolError::Kind::BadReply},
+         Error::Kind::BadData},
         {"another challenge", 200, R"({"ChallengeName":"NEW_PASSWORD_REQUIRED","ChallengeParameters":{}})",
-         UserPoolError::Kind::Client},
+         Error::Kind::Client},
     };
     for (const Case& c : cases) {
         CannedHttpClient http;
@@ -174,17 +174,17 @@ TEST(UserPoolClient, RepliesOutsideTheProtocolAreFailuresWithAClearMessage) {
     http.reply(200, R"({"AuthenticationResult":{"IdToken":"id-only"}})");
     const auto& result = resultOf(client.signInWithSrp("u", "Sunny-Court9"));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().kind, UserPoolError::Kind::BadReply);
+    EXPECT_EQ(result.error().kind, Error::Kind::BadData);
 
     // No answer at all, and no HTTP client at all.
     const auto& unreachable = resultOf(client.getUser("access"));
     ASSERT_FALSE(unreachable.ok());
-    EXPECT_EQ(unreachable.error().kind, UserPoolError::Kind::Connection);
+    EXPECT_EQ(unreachable.error().kind, Error::Kind::Connection);
     ScopedServices none{{}};
     UserPoolClient orphan(settings());
     const auto& noClient = resultOf(orphan.globalSignOut("access"));
     ASSERT_FALSE(noClient.ok());
-    EXPECT_EQ(noClient.error().kind, UserPoolError::Kind::Client);
+    EXPECT_EQ(noClient.error().kind, Error::Kind::Client);
 }
 
 TEST(UserPoolClient, ARefreshWithoutANewRefreshTokenKeepsTheOneGiven) {

@@ -146,8 +146,8 @@ TEST_F(Stack, TheRosterApiRefusesTheTokensOfSignedOutAndCancelledAccounts) {
     platform::UserPoolClient users(poolSettings, &http);
     const auto signIn = [&] {
         const auto result = users.signInWithSrp("gone@tesselon.example", kPassword);
-        EXPECT_TRUE(result.succeeded() && result.value().ok());
-        return result.value().value().tokens;
+        EXPECT_TRUE(result.succeeded());
+        return result.value().tokens;
     };
     const auto roster = [&](const std::string& idToken) {
         const auto reply = client->Get("/roster?CognitoUserName=tromo-gone-0001", {{"Authorization", idToken}});
@@ -156,7 +156,7 @@ TEST_F(Stack, TheRosterApiRefusesTheTokensOfSignedOutAndCancelledAccounts) {
 
     const auto first = signIn();
     EXPECT_EQ(roster(first.IdToken), 200);
-    ASSERT_TRUE(users.globalSignOut(first.AccessToken).value().ok());
+    ASSERT_TRUE(users.globalSignOut(first.AccessToken).succeeded());
     EXPECT_EQ(roster(first.IdToken), 401) << "signed out everywhere";
 
     const auto second = signIn();
@@ -166,5 +166,5 @@ TEST_F(Stack, TheRosterApiRefusesTheTokensOfSignedOutAndCancelledAccounts) {
     ASSERT_TRUE(cancelled);
     ASSERT_EQ(cancelled->status, 200);
     EXPECT_EQ(roster(second.IdToken), 401) << "the account is gone";
-    EXPECT_FALSE(users.signInWithSrp("gone@tesselon.example", kPassword).value().ok());
+    EXPECT_FALSE(users.signInWithSrp("gone@tesselon.example", kPassword).succeeded());
 }

@@ -54,7 +54,7 @@ struct DocDbService : ::testing::Test {
     CloudSnapshot read(CloudDatabase& database, const std::string& collection) {
         const auto op = database.getCollection(collection);
         runUntilDone(op);
-        EXPECT_TRUE(op.succeeded()) << collection << ": " << op.error();
+        EXPECT_TRUE(op.succeeded()) << collection << ": " << op.error().describe();
         return op.succeeded() ? op.value() : CloudSnapshot{};
     }
 };
@@ -130,7 +130,7 @@ TEST_F(DocDbService, OtherProjectsBrokenTokensAndUnknownDocumentsAreRefused) {
     RestCloudDatabase database(other, &http);
     const auto refused = database.getCollection("versions");
     runUntilDone(refused);
-    EXPECT_EQ(refused.error(),
+    EXPECT_EQ(refused.error().message,
               "cannot read versions: HTTP 404 NOT_FOUND: Project 'someone-else' does not exist.");
 
     const std::string base =

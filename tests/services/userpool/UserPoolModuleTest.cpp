@@ -109,9 +109,9 @@ protected:
     }
 
     // Without a running engine the loopback client answers at once, so every call is done on return.
-    template <class T> UserPoolResult<T> run(const Operation<UserPoolResult<T>>& op) {
-        EXPECT_TRUE(op.succeeded());
-        return op.value();
+    template <class T> Result<T> run(const Operation<T>& op) {
+        EXPECT_TRUE(op.isDone());
+        return op.result();
     }
 
     // The latest code delivered to the address for the purpose, read from the outbox file.
