@@ -100,8 +100,9 @@ protected:
 };
 
 TEST_F(LoginScreens, SignUpConfirmAndSignInLeadHomeAndSignOutLeadsBack) {
-    startApp();
+    startApp({}, Launch::First);
     ASSERT_EQ(app->activeSceneName(), "Login");
+    EXPECT_TRUE(app->logged("loadScene Intro")) << "a fresh install sees the intro first";
     EXPECT_TRUE(shown("Canvas/PreLoginPane"));
     EXPECT_FALSE(shown("Canvas/PreLoginPane/OfflineNotice")) << "online";
     EXPECT_FALSE(shown("Canvas/LoginForm"));
