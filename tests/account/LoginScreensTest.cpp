@@ -398,13 +398,14 @@ TEST_F(LoginScreens, EveryTextFieldTakesAnyUnicode) {
         {"\U0001F3C0\U0001F525\U0001F44D\U0001F3FD\u200D", "\U0001F3C0\U0001F525\U0001F44D\U0001F3FD\u200D"},
         {"\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD \u202Eabc",
          "\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD \u202Eabc"},
-        {longText, longText},
         // One line: breaks, tabs and other controls are left out; format characters stay.
         {"a\tb\nc\x01"
          "d\x7F"
          "e\u200Fz\r\0q"s,
          "abcde\u200Fzq"},
         {"<b>bold</b>{0}%s", "<b>bold</b>{0}%s"},
+        // Last, so that this is what is sent.
+        {longText, longText},
     };
     ASSERT_TRUE(app->click(kPreLoginButton));
     const std::vector<const char*> loginFields = {kLoginEmail, kLoginPassword};
@@ -417,7 +418,9 @@ TEST_F(LoginScreens, EveryTextFieldTakesAnyUnicode) {
     }
     // What the service makes of it comes back as its message; the form stays.
     ASSERT_TRUE(app->click(kLoginButton));
-    EXPECT_EQ(popupText(10).first, "SORRY");
+    const auto [title, message] = popupText(10);
+    EXPECT_EQ(title, "SORRY");
+    EXPECT_FALSE(message.empty());
     closeMessage();
 
     manager().LoginToSignUpClicked();
