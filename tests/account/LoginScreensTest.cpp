@@ -9,6 +9,7 @@
 #include "app/MessagePopup.h"
 #include "app/SceneMgr.h"
 #include "data/Endpoints.h"
+#include "data/PlayerPrefConstants.h"
 #include "platform/net/ScriptedHttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -448,6 +449,31 @@ TEST_F(LoginScreens, EveryTextFieldTakesAnyUnicode) {
         }
     }
     EXPECT_TRUE(pressable(std::string(kPopupPane) + "LoginPane/LoginButton"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LoginScreensOffline, TheWelcomePaneSaysSoAndOffersOnlyTheArView) {
+    tromo::testing::TestApp::Options options;
+    options.offline = true;
+    options.launch = false;
+    tromo::testing::TestApp app(options);
+    app.preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+    app.host().launch();
+    ASSERT_TRUE(app.runUntilScene("Login", 30));
+    app.step();
+    EXPECT_TRUE(app.object("Canvas/PreLoginPane/OfflineNotice"));
+    EXPECT_FALSE(app.object(kPreLoginButton));
+
+    std::vector<std::optional<Tile>> opened;
+    Subscription watching = SceneMgr::instance->OnPushARViewer.subscribe(
+        [&](const std::optional<Tile>& tile) { opened.push_back(tile); });
+    ASSERT_TRUE(app.click("Canvas/PreLoginPane/TryARButton"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(opened.front().has_value()) << "no particular tile";
+    EXPECT_TRUE(app.logged("loadScene ARView"));
 }
 
 } // namespace
