@@ -1,4 +1,9 @@
 #include "account/AuthenticationManager.h"
+#include "account/ExistingAccountPopup.h"
+#include "account/LoginForm.h"
+#include "account/LoginManager.h"
+#include "account/RegisterForm.h"
+#include "account/SignupForm.h"
 #include "app/BackKeyController.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
@@ -82,6 +87,11 @@ void registerAppTypes() {
     types.add<BringCanvasToFrontOnEnable>();
     types.add<DontHideCanvas>();
     types.add<AuthenticationManager>();
+    types.add<LoginManager>();
+    types.add<LoginForm>();
+    types.add<SignupForm>();
+    types.add<RegisterForm>();
+    types.add<ExistingAccountPopup>();
     types.add<EventManager>();
     types.add<FirebaseAnalytics>();
     types.add<GamePlayManager>();
