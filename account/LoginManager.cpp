@@ -81,7 +81,7 @@ Routine LoginManager::startRoutine() {
     co_await load;
     // The routine ends with this component, so it is still here; the cover may not be.
     if (!load.succeeded()) {
-        Log::warning("login: no background: " + load.error());
+        Log::warning("login: no background: " + load.error().describe());
         co_return;
     }
     if (GameObject* place = cover.get())
