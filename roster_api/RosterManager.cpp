@@ -83,12 +83,32 @@ std::string levelMemberName(LEVEL level) {
     return name;
 }
 
-// What an operation's failure says, for the log.
-std::string failureText(const Operation<HttpResponse>& op) {
-    if (!op.succeeded())
-        return op.error().describe();
-    const HttpResponse& r = op.value();
-    return r.error.empty() ? "status " + std::to_string(r.status) : r.error;
+// The text of a failed request's popup: the API's own message above the request's `fallback` when the
+// API refused with one, else the fallback alone.
+std::string sorryText(const Error& error, std::string_view fallback) {
+    if (error.kind == Error::Kind::Service && !error.message.empty())
+        return error.message + "\n" + std::string(fallback);
+    return std::string(fallback);
+}
+
+// The host's error message, when the reply is an APIError object.
+std::string apiErrorMessage(const HttpResponse& response) {
+    if (response.body.empty())
+        return {};
+    const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return {};
+    APIError error;
+    fromJson(parsed, error);
+    return error.message;
+}
+
+// Why a sent request got no usable reply, as an Error: no answer, or the API's refusal.
+Error replyFailure(const HttpResponse& response) {
+    const Error::Kind kind =
+        response.outcome == HttpOutcome::ConnectionError ? Error::Kind::Connection : Error::Kind::Service;
+    const std::string detail = response.error.empty() ? "status " + std::to_string(response.status) : response.error;
+    return Error::of(kind, kind == Error::Kind::Service ? apiErrorMessage(response) : std::string(), detail);
 }
 
 } // namespace
@@ -192,7 +212,15 @@ void RosterManager::OnDestroy() {
 
 // ---- Requests ----
 
-HttpRequest RosterManager::makeRequest(std::string method, std::string url, std::optional<std::string> body) {
+template <class T>
+Operation<RosterManager::ApiReply<T>> RosterManager::call(std::string name, std::string method, std::string url,
+                                                          std::optional<std::string> body) {
+    HttpClient* http = services().http;
+    if (!http) {
+        Log::error(name + ": no HTTP client");
+        return Operation<ApiReply<T>>::failed(Error::client("no HTTP client"));
+    }
+    Log::info("URL: " + url);
     HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
@@ -203,18 +231,35 @@ HttpRequest RosterManager::makeRequest(std::string method, std::string url, std:
         request.headers.emplace_back("Content-Type", "application/json");
         request.body = std::move(*body);
     }
-    return request;
-}
-
-std::optional<std::string> RosterManager::apiErrorMessage(const HttpResponse& response) {
-    if (response.body.empty())
-        return std::nullopt;
-    const auto parsed = nlohmann::json::parse(response.body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::nullopt;
-    APIError error;
-    fromJson(parsed, error);
-    return error.message;
+    Promise<ApiReply<T>> promise;
+    http->send(std::move(request)).then([promise, name](const Operation<HttpResponse>& sent) mutable {
+        const Error failure = !sent.succeeded()         ? sent.error()
+                              : !sent.value().succeeded() ? replyFailure(sent.value())
+                                                        : Error{};
+        if (!sent.succeeded() || !sent.value().succeeded()) {
+            Log::warning(name + " failed: " + failure.describe());
+            promise.reject(failure);
+            return;
+        }
+        ApiReply<T> reply;
+        reply.text = sent.value().body;
+        if constexpr (!std::is_same_v<T, Done>) {
+            JsonReport report;
+            auto record = parseRecord<T>(reply.text, &report);
+            for (const auto& line : report.lines)
+                Log::warning(name + " reply: " + line);
+            // NOTE: a reply that is not the record is a failure rather than an empty one, so that a broken
+            // reply neither wipes the screens nor replaces a good cache.
+            if (!record) {
+                Log::error(name + ": the reply is not what it should be");
+                promise.reject(Error::badData(name + ": the reply is not what it should be"));
+                return;
+            }
+            reply.record = std::move(*record);
+        }
+        promise.resolve(std::move(reply));
+    });
+    return promise.operation();
 }
 
 // ---- Roster ----
@@ -252,41 +297,18 @@ Routine RosterManager::GetRoster(std::string uri) {
     const std::string url = uri +
                             "?CognitoUserName=" + percentEncode(AuthenticationManager::CongnitoUserName()) +
                             "&AppID=" + percentEncode(version);
-    HttpClient* http = services().http;
-    if (!http) {
-        Log::error("GetRoster: no HTTP client");
-        showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
-        co_return;
-    }
-    Log::info("URL: " + url);
     const std::uint64_t session = currentSession();
-    const auto sent = http->send(makeRequest("GET", url, std::nullopt));
-    co_await sent;
+    auto reply = co_await call<Roster>("GetRoster", "GET", url, std::nullopt);
     // Nothing of a late reply is shown either: its errors concern an account that is gone.
     if (!replyStillWanted(session, "GetRoster"))
         co_return;
-    if (sent.succeeded() && sent.value().succeeded()) {
-        const std::string& text = sent.value().body;
-        JsonReport report;
-        auto mapped = parseRecord<Roster>(text, &report);
-        for (const auto& line : report.lines)
-            Log::warning("roster reply: " + line);
-        if (mapped) {
-            if (Preferences* prefs = services().preferences)
-                prefs->setString(API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS, text);
-            setRosterResult(std::move(mapped));
-            co_return;
-        }
-        // NOTE: a reply that is not a roster object is a failure rather than an empty roster, so that a
-        // broken reply neither wipes the screens nor replaces a good cache.
-        Log::error("GetRoster: the reply is not a roster");
-        showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
+    if (!reply) {
+        showSorry(sorryText(reply.error(), API_MESSAGE::CONNECTION_ERROR));
         co_return;
     }
-    Log::warning("GetRoster failed: " + failureText(sent));
-    const auto apiMessage = sent.succeeded() ? apiErrorMessage(sent.value()) : std::nullopt;
-    showSorry(apiMessage ? *apiMessage + "\n" + std::string(API_MESSAGE::CONNECTION_ERROR)
-                         : std::string(API_MESSAGE::CONNECTION_ERROR));
+    if (Preferences* prefs = services().preferences)
+        prefs->setString(API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS, reply->text);
+    setRosterResult(std::move(reply.value().record));
 }
 
 bool RosterManager::LoadRostersFromCached() {
@@ -435,40 +457,19 @@ Routine RosterManager::Redeem(std::string tileId, RedeemAction action,
             body.Qty = quantity;
         body.Item = std::move(item);
 
-        HttpClient* http = services().http;
-        if (!http) {
-            Log::error("Redeem: no HTTP client");
-            showSorry(std::string(kRegisterFailed));
+        const std::uint64_t session = currentSession();
+        auto reply = co_await call<RedeemResult>("Redeem", "POST", url, body.toText());
+        // NOTE: the status write that ended the session closed this request's waiting popup; the one
+        // showing now, if any, belongs to another flow and stays.
+        if (!replyStillWanted(session, "Redeem"))
+            co_return;
+        if (reply) {
+            RedeemResult& result = reply.value().record;
+            result.action = action;
+            result.tileId = tileId;
+            setRedeemResult(std::move(result));
         } else {
-            Log::info("URL: " + url);
-            const std::uint64_t session = currentSession();
-            const auto sent = http->send(makeRequest("POST", url, body.toText()));
-            co_await sent;
-            // NOTE: the status write that ended the session closed this request's waiting popup; the
-            // one showing now, if any, belongs to another flow and stays.
-            if (!replyStillWanted(session, "Redeem"))
-                co_return;
-            std::optional<RedeemResult> result;
-            if (sent.succeeded() && sent.value().succeeded()) {
-                JsonReport report;
-                result = parseRecord<RedeemResult>(sent.value().body, &report);
-                for (const auto& line : report.lines)
-                    Log::warning("redeem reply: " + line);
-                if (!result)
-                    Log::error("Redeem: the reply is not a redeem result");
-            }
-            if (result) {
-                result->action = action;
-                result->tileId = tileId;
-                setRedeemResult(std::move(*result));
-            } else {
-                Log::warning("Redeem failed: " + failureText(sent));
-                const auto apiMessage = sent.succeeded() && !sent.value().succeeded()
-                                            ? apiErrorMessage(sent.value())
-                                            : std::nullopt;
-                showSorry(apiMessage ? *apiMessage + "\n" + std::string(kRegisterFailed)
-                                     : std::string(kRegisterFailed));
-            }
+            showSorry(sorryText(reply.error(), kRegisterFailed));
         }
     }
     co_await seconds(0.5f);
@@ -544,33 +545,16 @@ Routine RosterManager::updateTile(std::string TileId, bool Favorite, std::string
     }
     const std::string body = toJsonText(UpdateTileBody{std::move(TileId), Favorite});
     Log::info("updateTile " + url + " - " + body);
-    HttpClient* http = services().http;
-    if (!http) {
-        showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
+    auto reply = co_await call<::tromo::Tile>("updateTile", "POST", url, body);
+    if (!reply) {
+        const bool unanswered =
+            reply.error().kind == Error::Kind::Connection || reply.error().kind == Error::Kind::Client;
+        showSorry(std::string(unanswered ? API_MESSAGE::CONNECTION_ERROR : kUpdateFailed));
         co_return;
     }
-    const auto sent = http->send(makeRequest("POST", url, body));
-    co_await sent;
-    if (!sent.succeeded() || sent.value().outcome == HttpOutcome::ConnectionError) {
-        Log::warning("updateTile failed: " + failureText(sent));
-        showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
-        co_return;
-    }
-    if (sent.value().succeeded()) {
-        Log::info("updateTile Response as string: " + sent.value().body);
-        JsonReport report;
-        if (auto tile = parseRecord<::tromo::Tile>(sent.value().body, &report)) {
-            for (const auto& line : report.lines)
-                Log::warning("updateTile reply: " + line);
-            updatedTileResult = std::move(*tile);
-            onUpdatedTile.invoke(*updatedTileResult);
-            co_return;
-        }
-        Log::error("updateTile: the reply is not a tile");
-    } else {
-        Log::warning("updateTile failed: " + failureText(sent));
-    }
-    showSorry(std::string(kUpdateFailed));
+    Log::info("updateTile Response as string: " + reply->text);
+    updatedTileResult = std::move(reply.value().record);
+    onUpdatedTile.invoke(*updatedTileResult);
 }
 
 // ---- Tile lookup ----
@@ -587,27 +571,11 @@ void RosterManager::GetTileInfo(std::string tileId) {
 Routine RosterManager::requestTileInfo(std::string tileId) {
     WaitingPopup::Create("Waiting...");
     const std::string url = ENDPOINTS::url(ENDPOINTS::SEARCH_TILE_INFO) + "?TileId=" + percentEncode(tileId);
-    HttpClient* http = services().http;
-    if (!http) {
-        showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
-        WaitingPopup::close();
-        co_return;
-    }
-    Log::info("URL: " + url);
-    const auto sent = http->send(makeRequest("GET", url, std::nullopt));
-    co_await sent;
-    std::optional<TileInfo> info;
-    if (sent.succeeded() && sent.value().succeeded()) {
-        JsonReport report;
-        info = parseRecord<TileInfo>(sent.value().body, &report);
-        for (const auto& line : report.lines)
-            Log::warning("tileinfo reply: " + line);
-    }
-    if (info) {
-        SearchTileInfo = std::move(info);
+    auto reply = co_await call<TileInfo>("requestTileInfo", "GET", url, std::nullopt);
+    if (reply) {
+        SearchTileInfo = std::move(reply.value().record);
         OnGetTileInfo.invoke(*SearchTileInfo);
     } else {
-        Log::warning("requestTileInfo failed: " + failureText(sent));
         showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
     }
     WaitingPopup::close();
@@ -629,29 +597,17 @@ Routine RosterManager::CancelAccount(std::string url) {
         co_return;
     }
     WaitingPopup::Create("Deleting Account...");
-    HttpClient* http = services().http;
-    if (!http) {
-        showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
-        WaitingPopup::close();
-        co_return;
-    }
     const std::string body = toJsonText(CancelAccountBody{AuthenticationManager::CongnitoUserName()});
-    const auto sent = http->send(makeRequest("POST", url, body));
-    co_await sent;
-    const HttpOutcome outcome = sent.succeeded() ? sent.value().outcome : HttpOutcome::ConnectionError;
-    const char* outcomeName = outcome == HttpOutcome::Success           ? "Success"
-                              : outcome == HttpOutcome::ConnectionError ? "ConnectionError"
-                                                                        : "Other";
-    Log::info("CancelAccount Response as string: " + (sent.succeeded() ? sent.value().body : std::string()) +
-              " " + outcomeName);
-    if (outcome == HttpOutcome::ConnectionError) {
-        showSorry(std::string(API_MESSAGE::CONNECTION_ERROR));
-    } else if (outcome == HttpOutcome::Success) {
+    const auto reply = co_await call<Done>("CancelAccount", "POST", url, body);
+    if (reply) {
+        Log::info("CancelAccount Response as string: " + reply->text);
         if (AuthenticationManager* auth = AuthenticationManager::Instance.get())
             auth->SetAuthNone();
         MessagePopup::Create("", std::string(kAccountDeleted), {});
     } else {
-        showSorry(std::string(kDeleteFailed));
+        const bool unanswered =
+            reply.error().kind == Error::Kind::Connection || reply.error().kind == Error::Kind::Client;
+        showSorry(std::string(unanswered ? API_MESSAGE::CONNECTION_ERROR : kDeleteFailed));
     }
     WaitingPopup::close();
 }

@@ -230,11 +230,19 @@ protected:
     void OnDestroy() override;
 
 private:
-    // The common part of every request: address, headers, time-out, body; logs nothing secret.
-    static platform::HttpRequest makeRequest(std::string method, std::string url,
-                                             std::optional<std::string> body);
-    // The host's error message, when the reply is an APIError object.
-    static std::optional<std::string> apiErrorMessage(const platform::HttpResponse& response);
+    // A roster API reply mapped to its record, with the text it was read from.
+    template <class T> struct ApiReply {
+        T record;
+        std::string text;
+    };
+    // The one request core: sends under the API's conventions (the identity token in "Authorization", a
+    // JSON body, the time-out), logs the address and any failure under `name`, and maps a successful reply
+    // to T (Done: no record). It fails with an Error of kind Connection when no answer came, Service for
+    // an error reply (its message the API's own when it sent one), BadData for a reply that is not a T, or
+    // Client without an HTTP client. Nothing secret reaches the log.
+    template <class T>
+    static platform::Operation<ApiReply<T>> call(std::string name, std::string method, std::string url,
+                                                 std::optional<std::string> body);
     static std::optional<platform::RoutineHandle>
     startRedeem(std::string tileId, RedeemAction action,
                 std::optional<RedeemRequestBody::RedeemRequestMod> mod, std::optional<std::string> item,
