@@ -1,6 +1,7 @@
 #include "account/ResetPasswordPopup.h"
 
 #include "account/MailAddress.h"
+#include "account/PasswordAdvisor.h"
 #include "account/SinglePopup.h"
 #include "app/Utils.h"
 #include "platform/engine/Fields.h"
@@ -20,6 +21,14 @@ namespace {
 
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kYellow{1, 0.92f, 0.016f, 1};
+
+// How the strength of the new password reads, by score.
+struct ScoreLook {
+    std::string_view text;
+    Color color;
+};
+constexpr ScoreLook kScoreLooks[] = {{"Blank", kRed}, {"Weak", kRed}, {"Medium", kYellow}, {"Strong", kGreen}};
 constexpr std::string_view kResetTitle = "Reset Password";
 constexpr std::string_view kCompleteTitle = "Complete";
 constexpr std::string_view kCodeSentTo = "Send code via email: <#EAFF00>{0}</color>";
@@ -158,10 +167,11 @@ bool ResetPasswordPopup::isCurrentStepValid() const {
     case RESET_PASSWORD_STEP::MESSAGE:
     case RESET_PASSWORD_STEP::COMPLETE:
         return true;
-    case RESET_PASSWORD_STEP::CONFIRM:
-        // NOTE: the new password's strength is not graded here yet; until it is, the user pool is the
-        // judge of it, and refuses a weak one with its own message.
-        return !textOf(codeInputField).empty() && !textOf(passwordInputField).empty();
+    case RESET_PASSWORD_STEP::CONFIRM: {
+        const std::string password = textOf(passwordInputField);
+        return !textOf(codeInputField).empty() && !password.empty() &&
+               PasswordAdvisor::CheckStrength(password) == PasswordScore::Strong;
+    }
     }
     return false;
 }
@@ -235,7 +245,14 @@ void ResetPasswordPopup::onEmailValueChange() {
     updateConfirmButton();
 }
 
-void ResetPasswordPopup::onInputChange() { updateConfirmButton(); }
+void ResetPasswordPopup::onInputChange() {
+    updateConfirmButton();
+    if (Text* score = passwordScoreTxt.get()) {
+        const ScoreLook& look = kScoreLooks[static_cast<std::size_t>(PasswordAdvisor::CheckStrength(textOf(passwordInputField)))];
+        score->setText(std::string(look.text));
+        score->color = look.color;
+    }
+}
 
 void ResetPasswordPopup::onAuthStatusChanged(AUTHENTICATION_STATUS status) {
     Log::info("onAuthStatusChanged " + std::string(statusName(status)));

@@ -3,7 +3,12 @@
 #include "account/CalendarPopup.h"
 #include "account/DateSelector.h"
 #include "account/DeleteAccountPopup.h"
+#include "account/ExistingAccountPopup.h"
+#include "account/LoginForm.h"
+#include "account/LoginManager.h"
+#include "account/RegisterForm.h"
 #include "account/ResetPasswordPopup.h"
+#include "account/SignupForm.h"
 #include "account/UnderageMessagePopup.h"
 #include "account/UserNamePopup.h"
 #include "app/BackKeyController.h"
@@ -91,6 +96,11 @@ void registerAppTypes() {
     types.add<BringCanvasToFrontOnEnable>();
     types.add<DontHideCanvas>();
     types.add<AuthenticationManager>();
+    types.add<LoginManager>();
+    types.add<LoginForm>();
+    types.add<SignupForm>();
+    types.add<RegisterForm>();
+    types.add<ExistingAccountPopup>();
     types.add<ResetPasswordPopup>();
     types.add<UserNamePopup>();
     types.add<DateSelector>();
@@ -107,6 +117,7 @@ void registerAppTypes() {
     types.add<RosterManager>();
     // The account's popups sit below the roster client, which does the deleting.
     DeleteAccountPopup::cancelAccount = [] { RosterManager::StartCancelAccout(); };
+    LoginForm::openResetPassword = [] { ResetPasswordPopup::Create(); };
 }
 
 } // namespace tromo

@@ -77,9 +77,13 @@ void RoutineScheduler::stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::stopAll(const Component* host) {
+    // As in a pass: the list is compacted once the walk over it is done, not under its feet.
+    ++passDepth_;
     for (auto& e : entries_) {
         if (e->hosted && !e->finished && e->host.get() == host) finish(*e);
     }
+    --passDepth_;
+    if (passDepth_ == 0 && running_ == nullptr) compact();
 }
 
 bool RoutineScheduler::isRunning(RoutineHandle handle) const {
@@ -124,10 +128,12 @@ void RoutineScheduler::step(Entry& entry) {
 void RoutineScheduler::finish(Entry& entry) {
     if (entry.finished) return;
     entry.finished = true;
-    // Children go down with their parent.
+    // Children go down with their parent, and the list is compacted only after the walk over it.
+    ++passDepth_;
     for (auto& e : entries_) {
         if (e->parent == entry.id && !e->finished) finish(*e);
     }
+    --passDepth_;
     // Frames are destroyed only when no routine is executing: a routine may be stopping itself.
     if (passDepth_ == 0 && running_ == nullptr) compact();
 }

@@ -138,7 +138,9 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     makeAccount("tromo-reset-01", "rae@tesselon.example", oldPassword);
     startApp();
     ASSERT_EQ(app->activeSceneName(), "Login");
-    ResetPasswordPopup::Create();
+    ASSERT_TRUE(app->runUntil([this] { return app->object("Canvas/PreLoginPane/PreLoginButton") != nullptr; }, 5));
+    ASSERT_TRUE(app->click("Canvas/PreLoginPane/PreLoginButton"));
+    ASSERT_TRUE(app->click("Canvas/LoginForm/ForgotPasswordButton"));
     ASSERT_TRUE(app->runUntil([this] { return reset() != nullptr; }, 5));
     app->step();
     EXPECT_EQ(reset()->currentStep(), Step::EMAIL);
@@ -192,8 +194,25 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     ASSERT_TRUE(app->click(std::string(kReset) + "ConfirmButton"));
 
     const std::string password = std::string(kReset) + "ConfirmPanel/PasswordInput";
+    const std::string score = std::string(kReset) + "ConfirmPanel/PasswordScore";
     ASSERT_TRUE(app->type(std::string(kReset) + "ConfirmPanel/CodeInput", code));
+    // Only a strong password lets the confirmation go; the strength says why.
+    const struct {
+        const char* typed;
+        const char* reads;
+        Color color;
+    } grades[] = {{"abc", "Weak", kRed}, {"Ab1-xyz", "Medium", Color{1, 0.92f, 0.016f, 1}}};
+    for (const auto& grade : grades) {
+        retype(password, grade.typed);
+        EXPECT_EQ(app->textAt(score), grade.reads);
+        EXPECT_EQ(component<Text>(score)->color, grade.color);
+        EXPECT_FALSE(interactable(std::string(kReset) + "ConfirmButton")) << grade.typed;
+    }
+    field(password).setText({});
+    EXPECT_EQ(app->textAt(score), "Blank");
     ASSERT_TRUE(app->type(password, newPassword));
+    EXPECT_EQ(app->textAt(score), "Strong");
+    EXPECT_EQ(component<Text>(score)->color, (Color{0, 1, 0, 1}));
     EXPECT_EQ(component<Text>(password + "/Text")->text.find("N3w"), std::string::npos) << "masked";
     ASSERT_TRUE(app->click(std::string(kReset) + "ConfirmPanel/ShowPasswordButton"));
     EXPECT_EQ(component<Text>(password + "/Text")->text, newPassword);
