@@ -191,7 +191,11 @@ void Dropdown::buildList(GameObject& canvasRoot) {
     const Text* caption = captionText.get();
     for (int i = 0; i < count; ++i) {
         GameObject& item = GameObject::Create("Item " + std::to_string(i), &content, TransformKind::Rect);
-        hangFromTop(item, -itemHeight * static_cast<float>(i), itemHeight);
+        RectTransform& itemRect = hangFromTop(item, -itemHeight * static_cast<float>(i), itemHeight);
+        if (count > rows) {
+            itemRect.sizeDelta.x = -kScrollGutter;
+            itemRect.anchoredPosition.x = -kScrollGutter / 2;
+        }
         // Every option takes presses; only the chosen one shows its highlight.
         item.AddComponent<Image>().color = i == value_ ? selectedColor : Color{0, 0, 0, 0};
         DropdownItem& handler = item.AddComponent<DropdownItem>();
