@@ -24,11 +24,15 @@ bool isAsciiLetterOrDigit(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool isBlank(unsigned char c) {
+    return c == ' ' || c == '\t';
+}
 
 // A byte of a non-ASCII character. The text is known to be valid UTF-8 by then; the C1 controls
 // (U+0080 to U+009F, encoded C2 80 to C2 9F) are caught separately.
-bool isNonAscii(unsigned char c) { return c >= 0x80; }
+bool isNonAscii(unsigned char c) {
+    return c >= 0x80;
+}
 
 bool isAtomByte(unsigned char c) {
     return isAsciiLetterOrDigit(c) || isNonAscii(c) ||

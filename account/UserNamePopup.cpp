@@ -26,7 +26,9 @@ void UserNamePopup::bind(TypeBuilder<UserNamePopup>& b) {
     b.TROMO_METHOD(UsernameValueChanged).TROMO_METHOD(Submit);
 }
 
-void UserNamePopup::Create() { openSinglePopup("UserNamePopup", shown_); }
+void UserNamePopup::Create() {
+    openSinglePopup("UserNamePopup", shown_);
+}
 
 void UserNamePopup::Start() {
     BasePopup::Start();

@@ -315,7 +315,8 @@ void UiRenderer::drawDropdownThumb(const UiDrawItem& item, const Dropdown& dropd
     const Text* caption = dropdown.captionText.get();
     Color c = caption ? caption->color : Color::white();
     c.a *= 0.6f * item.groupAlpha;
-    fillRounded({r.x + r.width - Dropdown::kScrollGutter * 0.7f * scale, top - height, width, height}, width / 2, c);
+    fillRounded({r.x + r.width - Dropdown::kScrollGutter * 0.7f * scale, top - height, width, height},
+                width / 2, c);
 }
 
 UiRenderer::CachedText* UiRenderer::textTexture(TTF_Font* font, const std::string& text) {

@@ -29,7 +29,8 @@ struct DropdownDrawing : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         Log::setSink([](LogLevel, std::string_view) {});
-        dataDir = std::filesystem::temp_directory_path() / ("tromo-dropdown-test-" + std::to_string(getpid()));
+        dataDir =
+            std::filesystem::temp_directory_path() / ("tromo-dropdown-test-" + std::to_string(getpid()));
         std::filesystem::create_directories(dataDir);
         BuildSettings::install(BuildSettings{});
         window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
@@ -54,7 +55,8 @@ struct DropdownDrawing : ::testing::Test {
             window->pumpEvents(host->engine());
             window->beginFrame(host->engine());
             host->tick(1.0f / 30);
-            renderer->draw(window->canvasWidth(), window->canvasHeight(), host->engine().clock().unscaledTime);
+            renderer->draw(window->canvasWidth(), window->canvasHeight(),
+                           host->engine().clock().unscaledTime);
             window->present();
         }
     }
@@ -102,7 +104,8 @@ TEST_F(DropdownDrawing, TheFieldShowsItsArrowAndTheOpenListItsScrollThumb) {
         return scene && scene->name() == "Login";
     }));
     BirthdayConfirmPopup::Create({});
-    ASSERT_TRUE(framesUntil([&] { return host->engine().FindObjectOfType<BirthdayConfirmPopup>() != nullptr; }));
+    ASSERT_TRUE(
+        framesUntil([&] { return host->engine().FindObjectOfType<BirthdayConfirmPopup>() != nullptr; }));
     frames(3);
     GameObject* year = host->engine().Find("BirthdayConfirmPopup/Panel/BirthSelector/Year");
     ASSERT_NE(year, nullptr);
@@ -128,8 +131,8 @@ TEST_F(DropdownDrawing, TheFieldShowsItsArrowAndTheOpenListItsScrollThumb) {
     // The years scroll: a light thumb runs in the list's right edge, at its end since this year is chosen.
     const Rect list = screenRect(*dropdown.list()->rectTransform());
     const float scale = list.width / 240.0f;
-    const Rect gutter{list.x + list.width - Dropdown::kScrollGutter * scale, list.y, Dropdown::kScrollGutter * scale,
-                      list.height};
+    const Rect gutter{list.x + list.width - Dropdown::kScrollGutter * scale, list.y,
+                      Dropdown::kScrollGutter * scale, list.height};
     const Rect gutterTop{gutter.x, gutter.y + gutter.height * 0.75f, gutter.width, gutter.height * 0.25f};
     const Rect gutterBottom{gutter.x, gutter.y, gutter.width, gutter.height * 0.25f};
     EXPECT_GT(brightIn(open, gutterBottom, 120), 20);
