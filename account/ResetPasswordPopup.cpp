@@ -1,5 +1,6 @@
 #include "account/ResetPasswordPopup.h"
 
+#include "account/FormFields.h"
 #include "account/MailAddress.h"
 #include "account/PasswordAdvisor.h"
 #include "account/SinglePopup.h"
@@ -51,8 +52,7 @@ std::string_view statusName(AUTHENTICATION_STATUS status) {
 }
 
 void show(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.get())
-        o->SetActive(shown);
+    FormFields::showMark(object, shown);
 }
 
 void show(const Ref<Button>& button, bool shown) {
@@ -60,18 +60,11 @@ void show(const Ref<Button>& button, bool shown) {
         b->gameObject().SetActive(shown);
 }
 
-std::string textOf(const Ref<InputField>& field) {
-    const InputField* f = field.get();
-    return f ? f->text() : std::string();
-}
+using FormFields::textOf;
 
-// Colours the placeholder of an empty field red; true when the field is empty.
+// True when the field is empty, its placeholder then turned red.
 bool markIfEmpty(const Ref<InputField>& field, const Ref<Text>& placeholder) {
-    if (!textOf(field).empty())
-        return false;
-    if (Text* p = placeholder.get())
-        p->color = kRed;
-    return true;
+    return !FormFields::requireFilled(field, placeholder.get());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "account/BirthdayConfirmPopup.h"
 #include "account/DateSelector.h"
 #include "account/DeleteAccountPopup.h"
+#include "account/FormFields.h"
 #include "account/ResetPasswordPopup.h"
 #include "account/UnderageMessagePopup.h"
 #include "account/UserNamePopup.h"
@@ -165,7 +166,7 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     app->step();
     EXPECT_FALSE(app->object(email + "/ActiveMark"));
     reset()->confirm();
-    EXPECT_EQ(component<Text>(email + "/Placeholder")->color, kRed)
+    EXPECT_EQ(component<Text>(email + "/Placeholder")->color, FormFields::kMissingColor)
         << "an empty address turns its placeholder red";
 
     retype(email, "rae@tesselon.example");
@@ -181,8 +182,10 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     // Both empty fields show what is missing, and nothing is sent.
     const int requests = *poolRequests;
     reset()->confirm();
-    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/CodeInput/Placeholder")->color, kRed);
-    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/PasswordInput/Placeholder")->color, kRed);
+    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/CodeInput/Placeholder")->color,
+              FormFields::kMissingColor);
+    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/PasswordInput/Placeholder")->color,
+              FormFields::kMissingColor);
     app->step(3);
     EXPECT_EQ(*poolRequests, requests);
 
