@@ -126,7 +126,7 @@ bool isDomain(std::string_view text) {
     }
 }
 
-Result<std::string> readAddrSpec(std::string_view text) {
+Result<std::string> readAddress(std::string_view text) {
     if (text.size() > kMaxAddress)
         return invalid("longer than " + std::to_string(kMaxAddress) + " bytes");
     // The "@" that ends the local part: after a quoted local part, the one that follows it, as a
@@ -191,7 +191,7 @@ Result<MailAddress> MailAddress::parse(std::string_view text) {
         return invalid("a control character");
     const std::string_view mailbox = trimBlanks(text);
     MailAddress parsed;
-    std::string_view spec = mailbox;
+    std::string_view bare = mailbox;
     if (mailbox.ends_with('>')) {
         const std::size_t open = mailbox.rfind('<');
         if (open == std::string_view::npos)
@@ -200,9 +200,9 @@ Result<MailAddress> MailAddress::parse(std::string_view text) {
         if (!name)
             return name.error();
         parsed.displayName = std::move(name).value();
-        spec = mailbox.substr(open + 1, mailbox.size() - open - 2);
+        bare = mailbox.substr(open + 1, mailbox.size() - open - 2);
     }
-    auto address = readAddrSpec(spec);
+    auto address = readAddress(bare);
     if (!address)
         return address.error();
     parsed.address = std::move(address).value();
