@@ -309,6 +309,9 @@ TEST_F(AccountPopups, TheAgeGateCountsThirteenYearsOf365Days) {
     EXPECT_EQ(selector.monthDropdown->options[3], "Apr");
     EXPECT_EQ(selector.dayDropdown->options.size(), 31u);
     EXPECT_FALSE(interactable(panel + "ContinueButton")) << "nothing chosen yet";
+    ASSERT_TRUE(app->click(panel + "TermsButton"));
+    ASSERT_FALSE(app->device().openedUrls.empty());
+    EXPECT_TRUE(app->device().openedUrls.back().ends_with("pages/terms"));
 
     // The 31st of April, chosen in the lists, is no date: continuing waits for one.
     ASSERT_TRUE(app->click(panel + "BirthSelector/Month"));
