@@ -17,17 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    std::string error;
-    const auto archive = BundleArchive::open(file, error);
-    check(archive.has_value() || !error.empty(), "a refused archive says why");
+    const auto archive = BundleArchive::open(file);
+    check(archive.ok() || !archive.error().message.empty(), "a refused archive says why");
     if (archive) {
         for (const auto& entry : archive->files()) {
-            const auto bytes = archive->read(entry.path, error);
+            const auto bytes = archive->read(entry.path);
             // Two entries may share a path; the first one is what a lookup finds.
             const auto* found = archive->find(entry.path);
-            check(bytes.has_value() && found && bytes->size() == found->size, "a listed file reads whole");
+            check(bytes.ok() && found && bytes->size() == found->size, "a listed file reads whole");
         }
-        check(!archive->read("not/in/the/index", error), "an unlisted file does not read");
+        check(!archive->read("not/in/the/index"), "an unlisted file does not read");
     }
     std::filesystem::remove(file);
     return 0;

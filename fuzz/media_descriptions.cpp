@@ -13,10 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ContentEntry entry;
     entry.key = "Clip";
     entry.path = "media/clip.json";
-    std::string error;
-    if (const auto video = VideoClip::fromContent(entry, text, error))
+    if (const auto video = VideoClip::fromContent(entry, text))
         check(video->width > 0 && video->height > 0 && std::isfinite(video->length()), "a video has a size");
-    if (const auto sound = AudioClip::fromContent(entry, text, error)) {
+    if (const auto sound = AudioClip::fromContent(entry, text)) {
         constexpr int kRate = 4000; // enough to run every note, little enough to stay quick
         const std::vector<float> samples = sound->synthesise(kRate);
         check(samples.size() == static_cast<std::size_t>(sound->length * kRate), "a sound lasts its length");

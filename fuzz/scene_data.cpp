@@ -24,12 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ContentEntry entry;
     entry.key = "Fuzz";
     entry.path = "scenes/Fuzz.json";
-    std::string error;
     const std::string_view text = tromo::fuzz::textOf(data + 1, size - 1);
     if (data[0] & 1) {
-        if (auto json = JsonAsset::fromContent(entry, text, error))
+        if (auto json = JsonAsset::fromContent(entry, text))
             engine.openScene("Fuzz", LoadSceneMode::Single, json->data, entry.path);
-    } else if (auto prefab = PrefabAsset::fromContent(entry, text, error)) {
+    } else if (auto prefab = PrefabAsset::fromContent(entry, text)) {
         Instantiate(prefab->prefab);
     }
     engine.tick(0.02f);

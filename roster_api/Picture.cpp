@@ -18,13 +18,11 @@ std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
 
 } // namespace
 
-std::optional<Picture> Picture::fromContent(const platform::ContentEntry& entry, std::string_view bytes,
-                                            std::string& error) {
+platform::Result<Picture> Picture::fromContent(const platform::ContentEntry& entry, std::string_view bytes) {
     static constexpr std::string_view signature = "\x89PNG\r\n\x1a\n";
     // The signature, then the IHDR chunk: length, type, width, height.
     if (bytes.size() < 24 || bytes.substr(0, 8) != signature || bytes.substr(12, 4) != "IHDR") {
-        error = "not a PNG picture";
-        return std::nullopt;
+        return platform::Error::badData("not a PNG picture");
     }
     Picture picture;
     // The asset's name is its file name without the extension, so that a demo picture and a front

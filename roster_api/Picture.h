@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/content/ContentEntry.h"
+#include "platform/engine/Result.h"
 
 #include <optional>
 #include <string>
@@ -23,8 +24,7 @@ struct Picture {
     static std::string simplify(std::string_view text);
 
     // Reads the size from the PNG header; anything that is not a PNG is refused with a reason.
-    static std::optional<Picture> fromContent(const platform::ContentEntry& entry, std::string_view bytes,
-                                              std::string& error);
+    static platform::Result<Picture> fromContent(const platform::ContentEntry& entry, std::string_view bytes);
 };
 
 } // namespace tromo

@@ -87,33 +87,29 @@ bool BundleArchive::write(const std::filesystem::path& out,
     return true;
 }
 
-std::optional<BundleArchive> BundleArchive::open(const std::filesystem::path& file, std::string& error) {
+Result<BundleArchive> BundleArchive::open(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read " + file.string();
-        return std::nullopt;
+        return Error::notFound("cannot read " + file.string());
     }
     std::error_code ec;
     const std::uint64_t total = std::filesystem::file_size(file, ec);
     char head[12];
     if (ec || total < sizeof head || !in.read(head, sizeof head) || std::string_view(head, 8) != kMagic) {
-        error = file.filename().string() + " is not a bundle archive";
-        return std::nullopt;
+        return Error::badData(file.filename().string() + " is not a bundle archive");
     }
     std::uint32_t indexLength = 0;
     for (int i = 0; i < 4; ++i)
         indexLength |= static_cast<std::uint32_t>(static_cast<unsigned char>(head[8 + i])) << (8 * i);
     if (indexLength > kMaxIndexBytes || sizeof head + indexLength > total) {
-        error = file.filename().string() + " has a broken index";
-        return std::nullopt;
+        return Error::badData(file.filename().string() + " has a broken index");
     }
     std::string indexText(indexLength, '\0');
     in.read(indexText.data(), indexLength);
     const auto parsed = parseDocument(indexText, file.filename().string());
     const nlohmann::json index = parsed.ok() ? parsed.value() : nlohmann::json();
     if (!in || !index.is_object() || !index.contains("files") || !index["files"].is_array()) {
-        error = file.filename().string() + " has a broken index";
-        return std::nullopt;
+        return Error::badData(file.filename().string() + " has a broken index");
     }
     BundleArchive archive;
     archive.file_ = file;
@@ -121,20 +117,17 @@ std::optional<BundleArchive> BundleArchive::open(const std::filesystem::path& fi
     for (const auto& f : index["files"]) {
         if (!f.is_object() || !f.contains("path") || !f["path"].is_string() || !f.contains("size") ||
             !f["size"].is_number_unsigned()) {
-            error = file.filename().string() + " has a broken index entry";
-            return std::nullopt;
+            return Error::badData(file.filename().string() + " has a broken index entry");
         }
         const auto size = f["size"].get<std::uint64_t>();
         if (size > total - offset) {
-            error = file.filename().string() + " is shorter than its index says";
-            return std::nullopt;
+            return Error::badData(file.filename().string() + " is shorter than its index says");
         }
         archive.files_.push_back({f["path"].get<std::string>(), offset, size});
         offset += size;
     }
     if (offset != total) {
-        error = file.filename().string() + " is longer than its index says";
-        return std::nullopt;
+        return Error::badData(file.filename().string() + " is longer than its index says");
     }
     return archive;
 }
@@ -146,18 +139,16 @@ const BundleArchive::File* BundleArchive::find(std::string_view path) const {
     return nullptr;
 }
 
-std::optional<std::string> BundleArchive::read(std::string_view path, std::string& error) const {
+Result<std::string> BundleArchive::read(std::string_view path) const {
     const File* f = find(path);
     if (!f) {
-        error = file_.filename().string() + " holds no " + std::string(path);
-        return std::nullopt;
+        return Error::badData(file_.filename().string() + " holds no " + std::string(path));
     }
     std::ifstream in(file_, std::ios::binary);
     std::string bytes(f->size, '\0');
     in.seekg(static_cast<std::streamoff>(f->offset));
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(f->size))) {
-        error = "cannot read " + std::string(path) + " from " + file_.filename().string();
-        return std::nullopt;
+        return Error::badData("cannot read " + std::string(path) + " from " + file_.filename().string());
     }
     return bytes;
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Result.h"
+
 namespace tromo::platform {
 
 // The file of a remote bundle: the content files of its entries in one archive.
@@ -34,13 +36,13 @@ public:
                       const std::vector<std::pair<std::string, std::filesystem::path>>& files,
                       std::string& error);
 
-    // Reads the index of the archive at `file`; none, with the reason, when it is not well formed.
-    static std::optional<BundleArchive> open(const std::filesystem::path& file, std::string& error);
+    // Reads the index of the archive at `file`; fails with the reason when it is not well formed.
+    static Result<BundleArchive> open(const std::filesystem::path& file);
 
     const std::vector<File>& files() const { return files_; }
     const File* find(std::string_view path) const;
     // The bytes of one file of the archive.
-    std::optional<std::string> read(std::string_view path, std::string& error) const;
+    Result<std::string> read(std::string_view path) const;
 
 private:
     std::filesystem::path file_;

@@ -61,26 +61,20 @@ bool writeAtomically(const std::filesystem::path& file, std::string_view bytes) 
 
 } // namespace
 
-std::optional<JsonAsset> JsonAsset::fromContent(const ContentEntry& entry, std::string_view bytes,
-                                                std::string& error) {
+Result<JsonAsset> JsonAsset::fromContent(const ContentEntry& entry, std::string_view bytes) {
     auto parsed = parseDocument(bytes, entry.path);
     if (!parsed.ok()) {
-        error = parsed.error().type == kMalformedDocument ? entry.path + " is not valid JSON"
-                                                          : parsed.error().message;
-        return std::nullopt;
+        if (parsed.error().type == kMalformedDocument) return Error::badData(entry.path + " is not valid JSON");
+        return parsed.error();
     }
     return JsonAsset{std::move(parsed).value()};
 }
 
-std::optional<PrefabAsset> PrefabAsset::fromContent(const ContentEntry& entry, std::string_view bytes,
-                                                    std::string& error) {
-    auto parsed = JsonAsset::fromContent(entry, bytes, error);
-    if (!parsed) return std::nullopt;
-    if (!parsed->data.is_object()) {
-        error = entry.path + " is not an object template";
-        return std::nullopt;
-    }
-    return PrefabAsset{Prefab{entry.key, std::move(parsed->data)}};
+Result<PrefabAsset> PrefabAsset::fromContent(const ContentEntry& entry, std::string_view bytes) {
+    auto parsed = JsonAsset::fromContent(entry, bytes);
+    if (!parsed) return parsed.error();
+    if (!parsed->data.is_object()) return Error::badData(entry.path + " is not an object template");
+    return PrefabAsset{Prefab{entry.key, std::move(parsed.value().data)}};
 }
 
 namespace detail {
@@ -322,16 +316,19 @@ void settle(CatalogueCore* core, const std::shared_ptr<BundleTransfer>& t, const
     t->file.reset(); // closed in every case, the hash abandoned where it was not needed
     std::optional<BundleArchive> archive;
     if (why.empty()) {
-        std::string malformed;
-        archive = BundleArchive::open(t->partPath, malformed);
-        if (!archive) why = "it is malformed: " + malformed;
+        auto opened = BundleArchive::open(t->partPath);
+        if (opened) archive = std::move(opened.value());
+        else why = "it is malformed: " + opened.error().message;
     }
     std::error_code ec;
     if (why.empty()) {
         std::filesystem::rename(t->partPath, t->finalPath, ec);
         if (ec) why = "it cannot be stored: " + ec.message();
-        std::string ignored;
-        archive = ec ? std::nullopt : BundleArchive::open(t->finalPath, ignored); // now read from its place
+        archive.reset();
+        if (!ec) {
+            // Read from its place from now on.
+            if (auto placed = BundleArchive::open(t->finalPath)) archive = std::move(placed.value());
+        }
     }
     if (why.empty()) {
         t->ok = true;
@@ -407,42 +404,35 @@ std::shared_ptr<BundleTransfer> startTransfer(const std::shared_ptr<CatalogueCor
 
 } // namespace
 
-std::optional<std::string> CatalogueCore::readEntry(const ContentEntry& entry, std::string& error) {
+Result<std::string> CatalogueCore::readEntry(const ContentEntry& entry) {
     const ContentBundle* bundle = bundleNamed(*this, entry.bundle);
-    if (!bundle || !bundle->isRemote()) {
-        const std::filesystem::path file = root / entry.path;
-        auto bytes = readFile(file);
-        if (!bytes) {
-            error = bytes.error().message;
-            return std::nullopt;
-        }
-        return std::move(*bytes);
-    }
+    if (!bundle || !bundle->isRemote()) return readFile(root / entry.path);
     const auto file = cachedPath(*this, *bundle);
     const std::string name = file.filename().string();
     auto open = remote->openArchives.find(name);
     if (open == remote->openArchives.end()) {
-        if (!bundleOnDevice(*this, *bundle)) {
-            error = entry.key + " is not on the device: bundle " + bundle->name + " has not been downloaded";
-            return std::nullopt;
-        }
+        if (!bundleOnDevice(*this, *bundle))
+            return Error::notFound(entry.key + " is not on the device: bundle " + bundle->name +
+                                   " has not been downloaded");
         std::string why;
         std::optional<BundleArchive> archive;
-        if (Sha256::ofFile(file) != bundle->sha256)
+        if (Sha256::ofFile(file) != bundle->sha256) {
             why = "its SHA-256 does not match the catalogue";
-        else if (!(archive = BundleArchive::open(file, why)))
-            why = "it is malformed: " + why;
+        } else if (auto opened = BundleArchive::open(file)) {
+            archive = std::move(opened.value());
+        } else {
+            why = "it is malformed: " + opened.error().message;
+        }
         if (!archive) {
             std::error_code ec;
             std::filesystem::remove(file, ec);
             Log::error("content: the cached bundle " + bundle->name + " is damaged (" + why +
                        "); it was removed and will be downloaded again");
-            error = entry.key + " is not on the device: its bundle " + bundle->name + " was damaged";
-            return std::nullopt;
+            return Error::notFound(entry.key + " is not on the device: its bundle " + bundle->name + " was damaged");
         }
         open = remote->openArchives.emplace(name, std::move(*archive)).first;
     }
-    return open->second.read(entry.path, error);
+    return open->second.read(entry.path);
 }
 
 } // namespace detail
@@ -676,18 +666,13 @@ AssetHandle<SceneInstance> ContentCatalogue::loadScene(std::string key, LoadScen
     handle.state_->operation = promise.operation();
     core_->pending.push_back([this, key, mode, promise]() mutable {
         const ContentEntry* entry = find(key);
-        std::string error = entry ? std::string() : "no scene under the key " + key;
-        std::optional<JsonAsset> data;
-        if (entry) {
-            if (auto bytes = core_->readEntry(*entry, error))
-                data = JsonAsset::fromContent(*entry, *bytes, error);
-        }
+        auto data = entry ? decodeEntry<JsonAsset>(*entry) : Error::notFound("no scene under the key " + key);
         if (!data) {
-            Log::error("cannot load scene " + key + ": " + error);
-            promise.reject(entry ? Error::badData(error) : Error::notFound(error));
+            Log::error("cannot load scene " + key + ": " + data.error().describe());
+            promise.reject(data.error());
             return;
         }
-        Scene& scene = Engine::current().openScene(key, mode, data->data, entry->path);
+        Scene& scene = Engine::current().openScene(key, mode, (*data)->data, entry->path);
         promise.resolve(std::make_shared<const SceneInstance>(SceneInstance{scene.name(), scene.handle()}));
     });
     return handle;

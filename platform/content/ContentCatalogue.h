@@ -91,7 +91,7 @@ struct CatalogueCore {
     }
     const ContentEntry* find(std::string_view key) const;
     // The bytes of an entry's file: from the content folder, or from its downloaded bundle.
-    std::optional<std::string> readEntry(const ContentEntry& entry, std::string& error);
+    Result<std::string> readEntry(const ContentEntry& entry);
 };
 } // namespace detail
 
@@ -176,7 +176,7 @@ public:
     std::filesystem::path pathOf(const ContentEntry& entry) const { return core_->root / entry.path; }
 
 private:
-    template <class T> std::shared_ptr<const T> decodeEntry(const ContentEntry& entry, std::string& error);
+    template <class T> Result<std::shared_ptr<const T>> decodeEntry(const ContentEntry& entry);
     void runPending();
 
     std::shared_ptr<detail::CatalogueCore> core_;
@@ -184,15 +184,15 @@ private:
 };
 
 template <class T>
-std::shared_ptr<const T> ContentCatalogue::decodeEntry(const ContentEntry& entry, std::string& error) {
+Result<std::shared_ptr<const T>> ContentCatalogue::decodeEntry(const ContentEntry& entry) {
     if (auto it = core_->cache.find(entry.key); it != core_->cache.end()) {
         return std::static_pointer_cast<const T>(it->second.item);
     }
-    auto bytes = core_->readEntry(entry, error);
-    if (!bytes) return nullptr;
-    auto decoded = T::fromContent(entry, *bytes, error);
-    if (!decoded) return nullptr;
-    return std::make_shared<const T>(std::move(*decoded));
+    auto bytes = core_->readEntry(entry);
+    if (!bytes) return bytes.error();
+    auto decoded = T::fromContent(entry, *bytes);
+    if (!decoded) return decoded.error();
+    return std::make_shared<const T>(std::move(decoded.value()));
 }
 
 template <class T> AssetHandle<T> ContentCatalogue::load(std::string key) {
@@ -204,13 +204,12 @@ template <class T> AssetHandle<T> ContentCatalogue::load(std::string key) {
     handle.state_->operation = promise.operation();
     core_->pending.push_back([this, key, promise, state = handle.state_]() mutable {
         const ContentEntry* entry = find(key);
-        std::string error;
-        std::shared_ptr<const T> item = entry ? decodeEntry<T>(*entry, error) : nullptr;
-        if (!entry) error = "no content under the key " + key;
-        if (!item) {
-            promise.reject(entry ? Error::badData(error) : Error::notFound(error));
+        auto decoded = entry ? decodeEntry<T>(*entry) : Error::notFound("no content under the key " + key);
+        if (!decoded) {
+            promise.reject(decoded.error());
             return;
         }
+        std::shared_ptr<const T> item = std::move(decoded.value());
         if (!state->released) {
             auto& cached = core_->cache[key];
             cached.item = item;
@@ -234,14 +233,13 @@ ContentCatalogue::loadByLabel(std::string label, std::function<void(const T&)> o
     core_->pending.push_back([this, label, promise, onItem]() mutable {
         auto list = std::make_shared<List>();
         for (const ContentEntry* entry : withLabel(label)) {
-            std::string error;
-            if (auto item = decodeEntry<T>(*entry, error)) {
-                list->push_back(item);
-                if (onItem) onItem(*item);
-            } else {
-                promise.reject(Error::badData(entry->key + ": " + error));
+            auto item = decodeEntry<T>(*entry);
+            if (!item) {
+                promise.reject(item.error().within(entry->key));
                 return;
             }
+            list->push_back(*item);
+            if (onItem) onItem(**item);
         }
         promise.resolve(std::move(list));
     });

@@ -86,12 +86,10 @@ std::vector<float> AudioClip::synthesise(int sampleRate) const {
     return samples;
 }
 
-std::optional<AudioClip> AudioClip::fromContent(const ContentEntry& entry, std::string_view bytes,
-                                                std::string& error) {
+Result<AudioClip> AudioClip::fromContent(const ContentEntry& entry, std::string_view bytes) {
     auto parsed = parseDocument(bytes, entry.path);
     if (!parsed.ok()) {
-        error = parsed.error().message;
-        return std::nullopt;
+        return parsed.error();
     }
     JsonFields data(parsed.value(), entry.path);
     AudioClip clip;
@@ -128,35 +126,29 @@ std::optional<AudioClip> AudioClip::fromContent(const ContentEntry& entry, std::
                 else if (fields.ok())
                     fields.fail("wave", "one of sine, square, triangle, saw and noise");
                 if (!fields.ok()) {
-                    error = fields.problem();
-                    return std::nullopt;
+                    return Error::badData(fields.problem());
                 }
                 noteSeconds += std::min(note.duration, clip.length);
                 clip.notes.push_back(note);
             }
         }
         if (!synth.ok()) {
-            error = synth.problem();
-            return std::nullopt;
+            return Error::badData(synth.problem());
         }
     }
     if (!data.ok()) {
-        error = data.problem();
-        return std::nullopt;
+        return data.error();
     }
     if (!(clip.length > 0)) {
-        error = entry.path + " needs a positive length";
-        return std::nullopt;
+        return Error::badData(entry.path + " needs a positive length");
     }
     // Synthesis costs time in proportion to the notes it plays, repeats included.
     if (noteSeconds * clip.repeat > kMaxNoteSeconds) {
-        error = entry.path + " plays more than " + std::to_string(static_cast<int>(kMaxNoteSeconds)) +
-                " seconds of notes";
-        return std::nullopt;
+        return Error::badData(entry.path + " plays more than " + std::to_string(static_cast<int>(kMaxNoteSeconds)) +
+                " seconds of notes");
     }
     if (clip.file.empty() && clip.notes.empty()) {
-        error = entry.path + " has neither a file nor notes";
-        return std::nullopt;
+        return Error::badData(entry.path + " has neither a file nor notes");
     }
     return clip;
 }

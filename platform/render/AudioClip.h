@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/content/ContentEntry.h"
+#include "platform/engine/Result.h"
 
 #include <cstddef>
 #include <optional>
@@ -53,8 +54,7 @@ struct AudioClip {
     // The synthesised sound as mono samples in [-1, 1], `length` seconds long.
     std::vector<float> synthesise(int sampleRate) const;
 
-    static std::optional<AudioClip> fromContent(const ContentEntry& entry, std::string_view bytes,
-                                                std::string& error);
+    static Result<AudioClip> fromContent(const ContentEntry& entry, std::string_view bytes);
 };
 
 } // namespace tromo::platform

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/content/ContentEntry.h"
+#include "platform/engine/Result.h"
 
 namespace tromo::platform {
 
@@ -26,7 +27,7 @@ struct VideoClip {
 
     double length() const { return frameRate > 0 ? static_cast<double>(frameCount) / frameRate : 0; }
 
-    static std::optional<VideoClip> fromContent(const ContentEntry& entry, std::string_view bytes, std::string& error);
+    static Result<VideoClip> fromContent(const ContentEntry& entry, std::string_view bytes);
 };
 
 } // namespace tromo::platform

@@ -12,11 +12,10 @@ namespace tromo::platform {
 
 void VideoPlayer::bind(TypeBuilder<VideoPlayer>& b) { b.TROMO_FIELD(clipRef).TROMO_FIELD(isLooping).TROMO_FIELD(playOnAwake); }
 
-std::optional<VideoClip> VideoClip::fromContent(const ContentEntry& entry, std::string_view bytes, std::string& error) {
+Result<VideoClip> VideoClip::fromContent(const ContentEntry& entry, std::string_view bytes) {
     auto parsed = parseDocument(bytes, entry.path);
     if (!parsed.ok()) {
-        error = parsed.error().message;
-        return std::nullopt;
+        return parsed.error();
     }
     JsonFields data(parsed.value(), entry.path);
     VideoClip clip;
@@ -27,12 +26,10 @@ std::optional<VideoClip> VideoClip::fromContent(const ContentEntry& entry, std::
     clip.frameRate = data.number("frameRate", 30.0, 0.0, kMaxFrameRate);
     clip.file = data.text("file");
     if (!data.ok()) {
-        error = data.problem();
-        return std::nullopt;
+        return data.error();
     }
     if (clip.width <= 0 || clip.height <= 0 || clip.frameCount <= 0 || clip.frameRate <= 0) {
-        error = entry.path + " needs a positive width, height, frameCount and frameRate";
-        return std::nullopt;
+        return Error::badData(entry.path + " needs a positive width, height, frameCount and frameRate");
     }
     return clip;
 }

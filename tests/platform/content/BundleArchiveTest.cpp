@@ -13,15 +13,18 @@ TEST(BundleArchive, HoldsItsFilesInIndexOrderAndReadsEachBack) {
     folder.write(
         "a.bundle",
         BundleArchive::pack({{"video/intro.json", "{\"w\":1}"}, {"empty.txt", ""}, {"b.bin", "\x01\x02"}}));
-    std::string error;
-    auto archive = BundleArchive::open(folder.dir / "a.bundle", error);
-    ASSERT_TRUE(archive) << error;
+    auto archive = BundleArchive::open(folder.dir / "a.bundle");
+    ASSERT_TRUE(archive) << archive.error().describe();
     ASSERT_EQ(archive->files().size(), 3u);
     EXPECT_EQ(archive->files()[0].path, "video/intro.json");
-    EXPECT_EQ(archive->read("video/intro.json", error), "{\"w\":1}");
-    EXPECT_EQ(archive->read("empty.txt", error), "");
-    EXPECT_EQ(archive->read("b.bin", error), "\x01\x02");
-    EXPECT_FALSE(archive->read("missing", error));
+    const auto read = [&](std::string_view path) {
+        auto bytes = archive->read(path);
+        return bytes ? *bytes : "<" + bytes.error().message + ">";
+    };
+    EXPECT_EQ(read("video/intro.json"), "{\"w\":1}");
+    EXPECT_EQ(read("empty.txt"), "");
+    EXPECT_EQ(read("b.bin"), "\x01\x02");
+    EXPECT_FALSE(archive->read("missing"));
 }
 
 TEST(BundleArchive, RejectsAnythingWhoseLengthIsNotWhatItsIndexAddsUpTo) {
@@ -40,8 +43,9 @@ TEST(BundleArchive, RejectsAnythingWhoseLengthIsNotWhatItsIndexAddsUpTo) {
     TempContentPack folder;
     for (const auto& [name, bytes] : cases) {
         folder.write("x.bundle", bytes);
-        std::string error;
-        EXPECT_FALSE(BundleArchive::open(folder.dir / "x.bundle", error)) << name;
-        EXPECT_FALSE(error.empty()) << name;
+        const auto refused = BundleArchive::open(folder.dir / "x.bundle");
+        ASSERT_FALSE(refused) << name;
+        EXPECT_EQ(refused.error().kind, Error::Kind::BadData) << name;
+        EXPECT_FALSE(refused.error().message.empty()) << name;
     }
 }

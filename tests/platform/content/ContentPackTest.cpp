@@ -27,9 +27,11 @@ TEST(ContentPack, PacksRemoteBundlesFillsInTheirDigestsAndSaysWhenTheyAreStale) 
     EXPECT_EQ(clips.file, "bundles/clips.bundle");
     EXPECT_EQ(clips.size, std::filesystem::file_size(pack.dir / clips.file));
     EXPECT_EQ(clips.sha256, Sha256::ofFile(pack.dir / clips.file));
-    auto archive = BundleArchive::open(pack.dir / clips.file, error);
-    ASSERT_TRUE(archive) << error;
-    EXPECT_EQ(archive->read("video/other.json", error), "{\"frames\": 2}");
+    auto archive = BundleArchive::open(pack.dir / clips.file);
+    ASSERT_TRUE(archive) << archive.error().describe();
+    const auto other = archive->read("video/other.json");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(*other, "{\"frames\": 2}");
 
     pack.write("video/clip.json", "{\"frames\": 3}");
     EXPECT_FALSE(tools::buildContentPack(pack.dir, tools::PackMode::Check, report));

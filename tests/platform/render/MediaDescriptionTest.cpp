@@ -18,11 +18,9 @@ ContentEntry entry(const char* kind) {
 } // namespace
 
 TEST(MediaDescriptions, AVideoDescriptionIsReadWithinItsBounds) {
-    std::string error;
     const auto clip = VideoClip::fromContent(
-        entry("video"),
-        R"({"width": 1080, "height": 1920, "frameCount": 240, "frameRate": 30, "file": "a.mp4"})", error);
-    ASSERT_TRUE(clip) << error;
+        entry("video"), R"({"width": 1080, "height": 1920, "frameCount": 240, "frameRate": 30, "file": "a.mp4"})");
+    ASSERT_TRUE(clip) << clip.error().describe();
     EXPECT_EQ(clip->width, 1080);
     EXPECT_EQ(clip->frameCount, 240);
     EXPECT_DOUBLE_EQ(clip->length(), 8.0);
@@ -38,19 +36,19 @@ TEST(MediaDescriptions, AVideoDescriptionIsReadWithinItsBounds) {
         {"not an object", "[1080, 1920]"},
     };
     for (const auto& [name, text] : broken) {
-        error.clear();
-        EXPECT_FALSE(VideoClip::fromContent(entry("video"), text, error)) << name;
-        EXPECT_NE(error.find("media/clip.json"), std::string::npos) << name << ": " << error;
+        const auto refused = VideoClip::fromContent(entry("video"), text);
+        ASSERT_FALSE(refused) << name;
+        EXPECT_EQ(refused.error().kind, Error::Kind::BadData) << name;
+        EXPECT_NE(refused.error().message.find("media/clip.json"), std::string::npos)
+            << name << ": " << refused.error().message;
     }
 }
 
 TEST(MediaDescriptions, ASoundDescriptionCannotAskForAbsurdSizes) {
-    std::string error;
     const auto clip = AudioClip::fromContent(entry("audio"),
                                              R"({"length": 0.5, "synth": {"repeat": 2, "patternLength": 0.25,
-            "notes": [{"start": 0, "duration": 0.2, "frequency": 180, "wave": "square"}]}})",
-                                             error);
-    ASSERT_TRUE(clip) << error;
+            "notes": [{"start": 0, "duration": 0.2, "frequency": 180, "wave": "square"}]}})");
+    ASSERT_TRUE(clip) << clip.error().describe();
     EXPECT_EQ(clip->repeat, 2);
     ASSERT_EQ(clip->notes.size(), 1u);
     EXPECT_EQ(clip->notes[0].wave, AudioClip::Wave::Square);
@@ -77,9 +75,11 @@ TEST(MediaDescriptions, ASoundDescriptionCannotAskForAbsurdSizes) {
         {"volume as text", R"({"length": 1, "synth": {"notes": [{"duration": 0.1, "volume": "loud"}]}})"},
     };
     for (const auto& [name, text] : broken) {
-        error.clear();
-        EXPECT_FALSE(AudioClip::fromContent(entry("audio"), text, error)) << name;
-        EXPECT_NE(error.find("media/clip.json"), std::string::npos) << name << ": " << error;
+        const auto refused = AudioClip::fromContent(entry("audio"), text);
+        ASSERT_FALSE(refused) << name;
+        EXPECT_EQ(refused.error().kind, Error::Kind::BadData) << name;
+        EXPECT_NE(refused.error().message.find("media/clip.json"), std::string::npos)
+            << name << ": " << refused.error().message;
     }
 
     AudioClip endless;
