@@ -8,18 +8,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using tromo::platform::CatalogueData;
     const std::string_view text = tromo::fuzz::textOf(data, size);
     for (const bool requireDigests : {true, false}) {
-        std::string error;
         std::vector<std::string> warnings;
-        const auto catalogue = CatalogueData::parse(text, error, &warnings, requireDigests);
-        check(catalogue.has_value() || !error.empty(), "a refused catalogue says why");
+        const auto catalogue = CatalogueData::parse(text, &warnings, requireDigests);
+        check(catalogue.ok() || !catalogue.error().message.empty(), "a refused catalogue says why");
         if (!catalogue)
             continue;
         for (const auto& entry : catalogue->entries)
             check(CatalogueData::isSafeRelativePath(entry.path) && catalogue->bundle(entry.bundle),
                   "an accepted entry has a safe path and a listed bundle");
         const std::string dumped = catalogue->dump();
-        const auto again = CatalogueData::parse(dumped, error, nullptr, requireDigests);
-        check(again.has_value() && again->dump() == dumped, "a written catalogue reads back the same");
+        const auto again = CatalogueData::parse(dumped, nullptr, requireDigests);
+        check(again.ok() && again->dump() == dumped, "a written catalogue reads back the same");
     }
     return 0;
 }

@@ -48,11 +48,10 @@ bool buildContentPack(const std::filesystem::path& contentDir, PackMode mode, st
         out << "cannot read " << catalogueFile.string() << "\n";
         return finish(false);
     }
-    std::string error;
     std::vector<std::string> warnings;
-    auto data = CatalogueData::parse(*text, error, &warnings, false);
+    auto data = CatalogueData::parse(*text, &warnings, false);
     if (!data) {
-        out << catalogueFile.string() << ": " << error << "\n";
+        out << catalogueFile.string() << ": " << data.error().message << "\n";
         return finish(false);
     }
     bool broken = false;
@@ -84,7 +83,7 @@ bool buildContentPack(const std::filesystem::path& contentDir, PackMode mode, st
         fresh += ".new";
         std::error_code ec;
         std::filesystem::create_directories(target.parent_path(), ec);
-        if (!BundleArchive::write(fresh, files, error)) {
+        if (std::string error; !BundleArchive::write(fresh, files, error)) {
             out << "bundle " << bundle.name << ": " << error << "\n";
             return finish(false);
         }

@@ -35,37 +35,32 @@ bool CatalogueData::isSafeName(std::string_view name) {
     return true;
 }
 
-std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::string& error,
-                                                  std::vector<std::string>* warnings) {
-    return parse(text, error, warnings, true);
+Result<CatalogueData> CatalogueData::parse(std::string_view text, std::vector<std::string>* warnings) {
+    return parse(text, warnings, true);
 }
 
-std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::string& error,
-                                                  std::vector<std::string>* warnings, bool requireDigests) {
+Result<CatalogueData> CatalogueData::parse(std::string_view text, std::vector<std::string>* warnings,
+                                           bool requireDigests) {
     auto parsed = parseDocument(text, "the catalogue");
     if (!parsed.ok()) {
-        error = parsed.error().message;
-        return std::nullopt;
+        return parsed.error();
     }
     const json& data = parsed.value();
     if (!data.is_object() || !data.contains("entries") || !data["entries"].is_array()) {
-        error = "not a catalogue (it needs an \"entries\" list)";
-        return std::nullopt;
+        return Error::badData("not a catalogue (it needs an \"entries\" list)");
     }
     CatalogueData catalogue;
     catalogue.bundles.push_back({std::string(kBuiltInBundle), BundleLocation::BuiltIn, {}, 0, {}});
     if (auto bundles = data.find("bundles"); bundles != data.end()) {
         if (!bundles->is_array()) {
-            error = "\"bundles\" must be a list";
-            return std::nullopt;
+            return Error::badData("\"bundles\" must be a list");
         }
         for (const auto& b : *bundles) {
             JsonFields named(b, "a bundle of the catalogue");
             ContentBundle bundle;
             bundle.name = named.text("name");
             if (!named.ok() || !isSafeName(bundle.name)) {
-                error = "a bundle needs a plain name: " + b.dump();
-                return std::nullopt;
+                return Error::badData("a bundle needs a plain name: " + b.dump());
             }
             JsonFields fields(b, "bundle " + bundle.name);
             const std::string location = fields.text("location", "builtin");
@@ -81,24 +76,19 @@ std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::st
                 if (fields.ok() && !bundle.sha256.empty() && !Sha256::isDigest(bundle.sha256))
                     fields.fail("sha256", "a SHA-256 digest in hexadecimal");
                 if (!fields.ok()) {
-                    error = fields.problem();
-                    return std::nullopt;
+                    return fields.error();
                 }
                 if (requireDigests && (!fields.has("size") || bundle.sha256.empty())) {
-                    error = "remote bundle " + bundle.name + " needs its size and SHA-256";
-                    return std::nullopt;
+                    return Error::badData("remote bundle " + bundle.name + " needs its size and SHA-256");
                 }
             } else if (!fields.ok()) {
-                error = fields.problem();
-                return std::nullopt;
+                return fields.error();
             } else if (location != "builtin") {
-                error = "bundle " + bundle.name + " has an unknown location " + location;
-                return std::nullopt;
+                return Error::badData("bundle " + bundle.name + " has an unknown location " + location);
             }
             if (catalogue.bundle(bundle.name)) {
                 if (bundle.name == kBuiltInBundle && !bundle.isRemote()) continue;
-                error = "bundle " + bundle.name + " is listed twice";
-                return std::nullopt;
+                return Error::badData("bundle " + bundle.name + " is listed twice");
             }
             catalogue.bundles.push_back(std::move(bundle));
         }
@@ -114,8 +104,7 @@ std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::st
         entry.key = e["key"].get<std::string>();
         entry.path = e["path"].get<std::string>();
         if (!isSafeRelativePath(entry.path)) {
-            error = "entry " + entry.key + " has an unsafe path";
-            return std::nullopt;
+            return Error::badData("entry " + entry.key + " has an unsafe path");
         }
         if (auto kind = e.find("kind"); kind != e.end() && kind->is_string())
             entry.kind = kind->get<std::string>();
@@ -126,8 +115,7 @@ std::optional<CatalogueData> CatalogueData::parse(std::string_view text, std::st
         }
         if (auto bundle = e.find("bundle"); bundle != e.end()) {
             if (!bundle->is_string() || !catalogue.bundle(bundle->get<std::string>())) {
-                error = "entry " + entry.key + " names a bundle the catalogue does not list";
-                return std::nullopt;
+                return Error::badData("entry " + entry.key + " names a bundle the catalogue does not list");
             }
             entry.bundle = bundle->get<std::string>();
         }

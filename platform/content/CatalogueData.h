@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/content/ContentEntry.h"
+#include "platform/engine/Result.h"
 
 namespace tromo::platform {
 
@@ -26,12 +27,11 @@ struct CatalogueData {
     // Reads and checks a catalogue. Entries without a key or a path are left out (named in `warnings`);
     // anything that could make the app fetch or read the wrong thing (an unknown bundle, a path that
     // leaves its folder, a remote bundle without size or hash) rejects the whole catalogue.
-    static std::optional<CatalogueData> parse(std::string_view text, std::string& error,
-                                              std::vector<std::string>* warnings = nullptr);
+    static Result<CatalogueData> parse(std::string_view text, std::vector<std::string>* warnings = nullptr);
     // With `requireDigests` false, remote bundles may lack size and hash: the content pack tool reads
     // its input that way before it fills them in.
-    static std::optional<CatalogueData> parse(std::string_view text, std::string& error,
-                                              std::vector<std::string>* warnings, bool requireDigests);
+    static Result<CatalogueData> parse(std::string_view text, std::vector<std::string>* warnings,
+                                       bool requireDigests);
     // The catalogue as catalog.json text: two-space indents, a line break at the end, built-in entries
     // without a "bundle" member.
     std::string dump() const;

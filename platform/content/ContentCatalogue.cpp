@@ -246,12 +246,13 @@ bool start(CatalogueCore& core, std::string& error) {
         return false;
     }
     std::vector<std::string> warnings;
-    auto data = CatalogueData::parse(*text, error, &warnings);
-    if (!data) {
-        Log::error("content catalogue: " + file.string() + " is not a catalogue: " + error);
+    auto parsed = CatalogueData::parse(*text, &warnings);
+    if (!parsed) {
+        Log::error("content catalogue: " + file.string() + " is not a catalogue: " + parsed.error().message);
         error = file.string() + " is not a catalogue";
         return false;
     }
+    std::optional<CatalogueData> data = std::move(parsed.value());
     for (const auto& w : warnings) Log::warning("content catalogue: " + w);
     CatalogueRemote& remote = *core.remote;
     remote.packagedHash = Sha256::of(*text);
@@ -268,11 +269,12 @@ bool start(CatalogueCore& core, std::string& error) {
             std::optional<CatalogueData> cached;
             if (!cachedText || !base || trimmed(*base) != remote.packagedHash) {
                 why = "it was updated from another content pack";
-            } else if (!(cached = CatalogueData::parse(*cachedText, why))) {
-                why = "it is malformed: " + why;
-            } else if (std::string missing; !builtInFilesPresent(core, *cached, missing)) {
+            } else if (auto read = CatalogueData::parse(*cachedText); !read) {
+                why = "it is malformed: " + read.error().message;
+            } else if (std::string missing; !builtInFilesPresent(core, read.value(), missing)) {
                 why = "it names " + missing + ", which this content pack lacks";
-                cached.reset();
+            } else {
+                cached = std::move(read.value());
             }
             if (cached) {
                 Log::info("content catalogue: using the updated catalogue from the cache");
@@ -543,9 +545,8 @@ ContentCatalogue::updateCatalogs(std::vector<std::string> catalogs) {
             const std::string hash = Sha256::of(reply.body);
             if (!r.offeredHash.empty() && hash != r.offeredHash)
                 return reject(Error::badData("it does not match the hash the content host announced (cut short or changed)"));
-            std::string why;
-            auto data = CatalogueData::parse(reply.body, why);
-            if (!data) return reject(Error::badData("it is malformed: " + why));
+            auto data = CatalogueData::parse(reply.body);
+            if (!data) return reject(Error::badData("it is malformed: " + data.error().message));
             if (std::string missing; !detail::builtInFilesPresent(*core, *data, missing))
                 return reject(Error::badData("it names " + missing + ", which this content pack lacks"));
             if (!r.cacheDir.empty() && !(writeAtomically(r.cacheDir / kCatalogueFile, reply.body) &&

@@ -59,6 +59,7 @@ public:
     const T& operator*() const& { return value(); }
     T& operator*() & { return value(); }
     const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
     const T& value() const& { return std::get<0>(outcome_); }
     T& value() & { return std::get<0>(outcome_); }
     T&& value() && { return std::get<0>(std::move(outcome_)); }

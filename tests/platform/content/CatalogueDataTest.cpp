@@ -18,9 +18,8 @@ TEST(CatalogueData, ReadsEntriesAndBundlesAndWritesThemBackTheSame) {
             {"key": "IntroVideo", "kind": "video", "path": "video/intro.json", "labels": [], "bundle": "intro"}])",
         R"([{"name": "intro", "location": "remote", "file": "bundles/intro.bundle", "size": 163, "sha256": ")" +
             kDigest + R"("}])");
-    std::string error;
-    auto data = CatalogueData::parse(text, error);
-    ASSERT_TRUE(data) << error;
+    auto data = CatalogueData::parse(text);
+    ASSERT_TRUE(data) << data.error().describe();
     ASSERT_EQ(data->entries.size(), 2u);
     EXPECT_EQ(data->entries[0].bundle, "builtin") << "an entry without a bundle is built in";
     EXPECT_EQ(data->entries[1].bundle, "intro");
@@ -30,8 +29,8 @@ TEST(CatalogueData, ReadsEntriesAndBundlesAndWritesThemBackTheSame) {
     EXPECT_EQ(intro->size, 163u);
     EXPECT_FALSE(data->bundle("builtin")->isRemote());
 
-    auto again = CatalogueData::parse(data->dump(), error);
-    ASSERT_TRUE(again) << error;
+    auto again = CatalogueData::parse(data->dump());
+    ASSERT_TRUE(again) << again.error().describe();
     EXPECT_EQ(again->dump(), data->dump());
     EXPECT_EQ(data->dump().find("\"bundle\": \"builtin\""), std::string::npos);
 }
@@ -67,19 +66,19 @@ TEST(CatalogueData, RejectsACatalogueThatCouldFetchOrReadTheWrongThing) {
         {"nested too deep", catalogueWith(std::string(1000, '[') + std::string(1000, ']'))},
     };
     for (const auto& [name, text] : cases) {
-        std::string error;
-        EXPECT_FALSE(CatalogueData::parse(text, error)) << name;
-        EXPECT_FALSE(error.empty()) << name;
+        const auto refused = CatalogueData::parse(text);
+        ASSERT_FALSE(refused) << name;
+        EXPECT_EQ(refused.error().kind, Error::Kind::BadData) << name;
+        EXPECT_FALSE(refused.error().message.empty()) << name;
     }
 }
 
 TEST(CatalogueData, LeavesOutEntriesWithoutKeyOrPathAndSecondEntriesOfAKey) {
-    std::string error;
     std::vector<std::string> warnings;
     auto data = CatalogueData::parse(
         catalogueWith(R"([{"path": "a"}, {"key": "k", "path": "one"}, {"key": "k", "path": "two"}, 7])"),
-        error, &warnings);
-    ASSERT_TRUE(data) << error;
+        &warnings);
+    ASSERT_TRUE(data) << data.error().describe();
     ASSERT_EQ(data->entries.size(), 1u);
     EXPECT_EQ(data->entries[0].path, "one");
     EXPECT_EQ(warnings.size(), 3u);

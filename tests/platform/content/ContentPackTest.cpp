@@ -20,9 +20,8 @@ TEST(ContentPack, PacksRemoteBundlesFillsInTheirDigestsAndSaysWhenTheyAreStale) 
     pack.pack();
     ASSERT_TRUE(tools::buildContentPack(pack.dir, tools::PackMode::Check, report)) << report;
 
-    std::string error;
-    auto data = CatalogueData::parse(pack.read("catalog.json"), error);
-    ASSERT_TRUE(data) << error;
+    auto data = CatalogueData::parse(pack.read("catalog.json"));
+    ASSERT_TRUE(data) << data.error().describe();
     const ContentBundle& clips = *data->bundle("clips");
     EXPECT_EQ(clips.file, "bundles/clips.bundle");
     EXPECT_EQ(clips.size, std::filesystem::file_size(pack.dir / clips.file));
