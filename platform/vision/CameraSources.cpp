@@ -233,38 +233,38 @@ Result<std::unique_ptr<CameraSource>> streamOf(std::unique_ptr<FrameReader> read
         std::make_unique<StreamCameraSource>(std::move(reader), std::move(options)));
 }
 
-std::optional<int> deviceIndex(const std::string& spec) {
+std::optional<int> deviceIndex(const std::string& name) {
     int index = 0;
-    const auto [end, ec] = std::from_chars(spec.data(), spec.data() + spec.size(), index);
-    if (ec != std::errc() || end != spec.data() + spec.size() || index < 0)
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), index);
+    if (ec != std::errc() || end != name.data() + name.size() || index < 0)
         return std::nullopt;
     return index;
 }
 
 } // namespace
 
-Result<std::unique_ptr<CameraSource>> openCameraSource(const std::string& spec, CameraOptions options) {
+Result<std::unique_ptr<CameraSource>> openCameraSource(const std::string& name, CameraOptions options) {
     constexpr std::string_view kSynthetic = "synthetic:";
-    if (spec.empty())
+    if (name.empty())
         return streamOf(std::make_unique<DeviceReader>(std::nullopt), std::move(options));
-    if (spec.starts_with(kSynthetic)) {
-        const std::string scenario = spec.substr(kSynthetic.size());
+    if (name.starts_with(kSynthetic)) {
+        const std::string scenario = name.substr(kSynthetic.size());
         if (scenario.empty())
             return Error::of(Error::Kind::BadData, "synthetic: names no scenario file");
         return openSyntheticCameraSource(scenario, std::move(options));
     }
-    if (const auto index = deviceIndex(spec))
+    if (const auto index = deviceIndex(name))
         return streamOf(std::make_unique<DeviceReader>(*index), std::move(options));
     std::error_code ec;
-    const auto status = fs::status(spec, ec);
+    const auto status = fs::status(name, ec);
     if (fs::is_directory(status))
-        return streamOf(std::make_unique<FolderReader>(spec), std::move(options));
+        return streamOf(std::make_unique<FolderReader>(name), std::move(options));
     if (fs::is_regular_file(status)) {
-        if (cv::haveImageReader(spec))
-            return streamOf(std::make_unique<PictureReader>(spec), std::move(options));
-        return streamOf(std::make_unique<VideoReader>(spec), std::move(options));
+        if (cv::haveImageReader(name))
+            return streamOf(std::make_unique<PictureReader>(name), std::move(options));
+        return streamOf(std::make_unique<VideoReader>(name), std::move(options));
     }
-    return Error::of(Error::Kind::NotFound, "no camera, picture, video or folder named " + spec);
+    return Error::of(Error::Kind::NotFound, "no camera, picture, video or folder named " + name);
 }
 
 } // namespace tromo::platform

@@ -28,7 +28,7 @@ struct CameraOptions {
     std::function<double()> clock;
 };
 
-// Opens the source `spec` names, in the form `--camera` takes:
+// Opens the source called `name`, in the form `--camera` takes:
 //   "N"               the device camera /dev/videoN
 //   "synthetic:FILE"  the synthetic scene of the scenario FILE
 //   a folder          the pictures in it, in file name order, at 30 frames a second
@@ -37,7 +37,7 @@ struct CameraOptions {
 //   ""                the device's first camera that does not face the user, back cameras first
 // Devices, pictures, videos and folders are read from start() on: a missing or refused device and an
 // unreadable file are the source's status then. A synthetic scenario is read here, so a broken one is an
-// error here, as is a `spec` that names nothing at all.
-Result<std::unique_ptr<CameraSource>> openCameraSource(const std::string& spec, CameraOptions options = {});
+// error here, as is a `name` that names nothing at all.
+Result<std::unique_ptr<CameraSource>> openCameraSource(const std::string& name, CameraOptions options = {});
 
 } // namespace tromo::platform

@@ -19,11 +19,14 @@ std::string nodePath(int index) {
 
 // Closes the descriptor when it goes.
 struct FileDescriptor {
-    int fd = -1;
+    explicit FileDescriptor(int opened) : fd(opened) {}
     ~FileDescriptor() {
         if (fd >= 0)
             ::close(fd);
     }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int fd;
 };
 
 std::optional<int> readControl(int fd, std::uint32_t id) {

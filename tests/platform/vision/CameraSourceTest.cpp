@@ -43,8 +43,8 @@ struct TestClock {
     }
 };
 
-std::unique_ptr<CameraSource> open(const std::string& spec, CameraOptions options) {
-    auto opened = openCameraSource(spec, std::move(options));
+std::unique_ptr<CameraSource> open(const std::string& name, CameraOptions options) {
+    auto opened = openCameraSource(name, std::move(options));
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().describe());
     return opened.ok() ? std::move(opened).value() : nullptr;
 }
