@@ -3,6 +3,7 @@
 #include "account/AuthenticationManager.h"
 #include "account/FormFields.h"
 #include "account/LoginForm.h"
+#include "account/ResetPasswordPopup.h"
 #include "app/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -127,10 +128,7 @@ void ExistingAccountPopup::cancel() {
 }
 
 void ExistingAccountPopup::resetPassword() {
-    if (auto open = LoginForm::openResetPassword)
-        open();
-    else
-        Log::warning("password reset: no popup to open");
+    ResetPasswordPopup::Create();
 }
 
 void ExistingAccountPopup::close() {

@@ -1,6 +1,7 @@
 #include "account/LoginForm.h"
 
 #include "account/FormFields.h"
+#include "account/ResetPasswordPopup.h"
 #include "app/Utils.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -12,7 +13,6 @@ namespace tromo {
 
 using namespace platform;
 
-std::function<void()> LoginForm::openResetPassword;
 
 void LoginForm::bind(TypeBuilder<LoginForm>& b) {
     b.TROMO_FIELD(emailFieldLogin).TROMO_FIELD(emailPlaceHolder).TROMO_FIELD(passwordFieldLogin);
@@ -38,10 +38,7 @@ std::string LoginForm::password() const {
 }
 
 void LoginForm::resetPassword() {
-    if (auto open = openResetPassword)
-        open();
-    else
-        Log::warning("password reset: no popup to open");
+    ResetPasswordPopup::Create();
 }
 
 void LoginForm::onEmailValueChange() {

@@ -26,10 +26,6 @@ public:
     platform::Ref<platform::Text> passwordPlaceHolder;
     platform::Ref<platform::Button> loginButton;
 
-    // Opens the password-reset popup. The popup is built beside this form and fills the slot when it
-    // is registered; unfilled, the link does nothing but say so in the log.
-    static std::function<void()> openResetPassword;
-
     // The e-mail first: when it is empty its placeholder turns red and the password is not looked at.
     // Then the password, likewise. True when both hold text.
     bool isValid();

@@ -77,7 +77,8 @@ void RoutineScheduler::stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::stopAll(const Component* host) {
-    // As in a pass: the list is compacted once the walk over it is done, not under its feet.
+    // Finishing a routine finishes its children, which may sit anywhere in the list: the list is compacted
+    // once the walk is over, never under it.
     ++passDepth_;
     for (auto& e : entries_) {
         if (e->hosted && !e->finished && e->host.get() == host) finish(*e);
@@ -128,7 +129,7 @@ void RoutineScheduler::step(Entry& entry) {
 void RoutineScheduler::finish(Entry& entry) {
     if (entry.finished) return;
     entry.finished = true;
-    // Children go down with their parent, and the list is compacted only after the walk over it.
+    // Children go down with their parent, within this walk of the list.
     ++passDepth_;
     for (auto& e : entries_) {
         if (e->parent == entry.id && !e->finished) finish(*e);

@@ -2,6 +2,8 @@
 #include "account/ExistingAccountPopup.h"
 #include "account/FormFields.h"
 #include "account/LoginForm.h"
+#include "account/ResetPasswordPopup.h"
+#include "account/ResetPasswordPopup.h"
 #include "account/LoginManager.h"
 #include "account/PasswordAdvisor.h"
 #include "account/RegisterForm.h"
@@ -225,11 +227,11 @@ TEST_F(LoginScreens, EmptyAndUnmatchedFieldsAreMarkedAndNothingIsSent) {
     manager().OnLoginPressed();
     EXPECT_TRUE(isRed("Canvas/LoginForm/PasswordInput/Placeholder"));
 
-    int resets = 0;
-    LoginForm::openResetPassword = [&] { ++resets; };
     EXPECT_TRUE(app->click("Canvas/LoginForm/ForgotPasswordButton"));
-    LoginForm::openResetPassword = nullptr;
-    EXPECT_EQ(resets, 1);
+    ASSERT_TRUE(app->runUntil([] { return ResetPasswordPopup::instanceObject.get() != nullptr; }, 5))
+        << "the link opens the password reset";
+    app->engine().Destroy(ResetPasswordPopup::instanceObject.get());
+    app->step(1);
 
     manager().LoginToSignUpClicked();
     SignupForm& signup = *app->find<SignupForm>();
@@ -331,11 +333,11 @@ TEST_F(LoginScreens, TheExistingAccountPopupWalksItsSteps) {
     popup->confirm();
     EXPECT_TRUE(isRed(pane + "LoginPane/EmailInput/Placeholder"));
     EXPECT_FALSE(isRed(pane + "LoginPane/PasswordInput/Placeholder"));
-    int resets = 0;
-    LoginForm::openResetPassword = [&] { ++resets; };
     EXPECT_TRUE(app->click(pane + "LoginPane/ForgotPasswordButton"));
-    LoginForm::openResetPassword = nullptr;
-    EXPECT_EQ(resets, 1);
+    ASSERT_TRUE(app->runUntil([] { return ResetPasswordPopup::instanceObject.get() != nullptr; }, 5))
+        << "the link opens the password reset";
+    app->engine().Destroy(ResetPasswordPopup::instanceObject.get());
+    app->step(1);
 
     fill(pane + "LoginPane/EmailInput", "max@tesselon.example");
     EXPECT_TRUE(shown(pane + "LoginPane/EmailInput/Mark"));
