@@ -1,0 +1,138 @@
+#include "app/Navigator.h"
+#include "app/NavigatorButton.h"
+#include "home/FeaturedTromoController.h"
+#include "home/HomeCenterDots.h"
+#include "home/HomeContentContainer.h"
+#include "home/PageSwiper.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/PointerEventData.h"
+#include "platform/ui/Toggle.h"
+#include "tests/home/HomeFixture.h"
+
+#include <initializer_list>
+
+using namespace tromo;
+using namespace tromo::platform;
+using tromo::testing::HomeFixture;
+
+namespace {
+
+struct PageStrip : HomeFixture {
+    PageStrip() {
+        launch();
+        enterHome();
+        strip = app().find<PageSwiper>();
+        navigator = app().find<Navigator>();
+    }
+    float x() const { return strip->gameObject().rectTransform()->anchoredPosition.x; }
+    // A drag in steps of screen pixels, as the event system delivers it; `during` sees the strip after each.
+    void drag(std::initializer_list<float> steps, const std::function<void()>& during = {}) {
+        PointerEventData data;
+        strip->OnInitializePotentialDrag(data);
+        strip->OnBeginDrag(data);
+        for (float dx : steps) {
+            data.delta = {dx, 0};
+            strip->OnDrag(data);
+            if (during) during();
+        }
+        strip->OnEndDrag(data);
+    }
+    bool barOn(int index) const { return navigator->buttons[static_cast<std::size_t>(index)]->toggle->isOn; }
+
+    PageSwiper* strip = nullptr;
+    Navigator* navigator = nullptr;
+};
+
+} // namespace
+
+TEST_F(PageStrip, ADragTurnsThePageOnlyPastItsThresholdAndNeverPastTheEnds) {
+    ASSERT_EQ(strip->pages.size(), 4u);
+    ASSERT_FLOAT_EQ(x(), 0);
+    drag({100, 100, 100}, [this] { EXPECT_FLOAT_EQ(x(), 0) << "nothing before the first page"; });
+    app().advance(0.3f);
+    EXPECT_FLOAT_EQ(x(), 0);
+    EXPECT_EQ(strip->CurrentPageIndex(), 0);
+
+    drag({-100, -100});
+    app().advance(0.1f);
+    EXPECT_LT(x(), -1);
+    EXPECT_EQ(strip->CurrentPageIndex(), 0);
+    app().advance(0.12f);
+    EXPECT_FLOAT_EQ(x(), 0) << "a drag under a fifth of the page snaps back in 0.2 s";
+
+    drag({-150, -150});
+    EXPECT_EQ(strip->CurrentPageIndex(), 1);
+    EXPECT_TRUE(barOn(1)) << "the bar follows a swiped page";
+    EXPECT_TRUE(app().object("Canvas/Dots/Dot1")->GetComponent<Toggle>()->isOn);
+    app().advance(0.25f);
+    EXPECT_FLOAT_EQ(x(), -1080);
+    EXPECT_FLOAT_EQ(strip->panelX, -1080);
+
+    strip->ChangePage(3);
+    app().advance(0.25f);
+    ASSERT_FLOAT_EQ(x(), -3240);
+    drag({-200, -200}, [this] { EXPECT_FLOAT_EQ(x(), -3240) << "nothing after the last page"; });
+    app().advance(0.3f);
+    EXPECT_EQ(strip->CurrentPageIndex(), 3);
+    EXPECT_FLOAT_EQ(x(), -3240);
+}
+
+TEST_F(PageStrip, TheBarAndTheDotsTakeTheStripStraightToTheirPage) {
+    ASSERT_TRUE(app().click("Canvas/NavigationBar/StadiumButton"));
+    EXPECT_EQ(strip->CurrentPageIndex(), 3);
+    app().advance(0.1f);
+    EXPECT_LT(x(), -100);
+    EXPECT_GT(x(), -3140) << "one slide across three pages, halfway";
+    app().advance(0.12f);
+    EXPECT_FLOAT_EQ(x(), -3240);
+
+    auto* dots = app().find<HomeCenterDots>();
+    ASSERT_TRUE(app().click("Canvas/Dots/Dot1"));
+    EXPECT_EQ(strip->CurrentPageIndex(), 1);
+    app().advance(0.22f);
+    EXPECT_FLOAT_EQ(x(), -1080);
+    EXPECT_EQ(app().object("Canvas/Dots/Dot1")->GetComponent<Image>()->color, dots->activeColor);
+    EXPECT_EQ(app().object("Canvas/Dots/Dot0")->GetComponent<Image>()->color, dots->deactiveColor);
+
+    strip->ChangePage(7);
+    strip->ChangePage(-1);
+    app().advance(0.3f);
+    EXPECT_EQ(strip->CurrentPageIndex(), 1) << "pages that do not exist are ignored";
+    EXPECT_FLOAT_EQ(x(), -1080);
+}
+
+TEST_F(PageStrip, APageBlockShowsForItsOwnItemOnly) {
+    auto* market = app().object("Canvas/Pages/Strip/MarketPage")->GetComponent<HomeContentContainer>();
+    ASSERT_NE(market, nullptr);
+    market->UpdateDisplay(Navigator::NAV_ITEM_TYPE::ROSTERS);
+    EXPECT_FALSE(market->gameObject().activeSelf());
+    market->UpdateDisplay(Navigator::NAV_ITEM_TYPE::MARKET);
+    EXPECT_TRUE(market->gameObject().activeSelf());
+}
+
+TEST_F(PageStrip, TheFeaturedPictureChangesEveryTwoHoursAndWrapsAround) {
+    auto* featured = app().find<FeaturedTromoController>();
+    ASSERT_NE(featured, nullptr);
+    Image& image = *featured->image;
+    ASSERT_GE(featured->sprites.size(), 2u);
+    const std::string first = image.sprite;
+    app().advance(60);
+    EXPECT_EQ(image.sprite, first) << "the scene's picture stays until the period is over";
+    EXPECT_NEAR(featured->spriteDuration, FeaturedTromoController::SPRITE_DURATION - 60, 0.5f);
+
+    featured->spriteDuration = 0.05f;
+    app().advance(0.1f);
+    EXPECT_EQ(featured->currentSpriteIdx, 1);
+    EXPECT_EQ(image.sprite, featured->sprites[1]);
+    EXPECT_NEAR(featured->spriteDuration, FeaturedTromoController::SPRITE_DURATION, 0.1f);
+    for (std::size_t i = 1; i < featured->sprites.size(); ++i) featured->changeSprite();
+    EXPECT_EQ(featured->currentSpriteIdx, 0);
+    EXPECT_EQ(image.sprite, featured->sprites[0]);
+
+    featured->sprites.resize(1);
+    featured->changeSprite();
+    EXPECT_EQ(featured->currentSpriteIdx, 0);
+    EXPECT_EQ(image.sprite, featured->sprites[0]);
+    EXPECT_FLOAT_EQ(featured->spriteDuration, FeaturedTromoController::SPRITE_DURATION);
+}
