@@ -1,10 +1,13 @@
 #include "app/Navigator.h"
 #include "app/NavigatorButton.h"
+#include "app/Utils.h"
 #include "home/FeaturedTromoController.h"
 #include "home/HomeCenterDots.h"
 #include "home/HomeContentContainer.h"
 #include "home/PageSwiper.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/Toggle.h"
@@ -135,4 +138,25 @@ TEST_F(PageStrip, TheFeaturedPictureChangesEveryTwoHoursAndWrapsAround) {
     EXPECT_EQ(featured->currentSpriteIdx, 0);
     EXPECT_EQ(image.sprite, featured->sprites[0]);
     EXPECT_FLOAT_EQ(featured->spriteDuration, FeaturedTromoController::SPRITE_DURATION);
+}
+
+TEST_F(PageStrip, AFingerSwipingAcrossAButtonTurnsThePageWithoutPressingIt) {
+    const Rect button = screenRect(*app().object("Canvas/Pages/Strip/HomePage/RegisterButton")->rectTransform());
+    Vector2 finger = button.center();
+    Input& input = app().engine().input();
+    input.queuePointer({0, finger, PointerPhase::Down});
+    app().step();
+    for (int i = 0; i < 8; ++i) {
+        finger.x -= 50;
+        input.queuePointer({0, finger, PointerPhase::Move});
+        app().step();
+    }
+    EXPECT_LT(x(), -300) << "the strip follows the finger";
+    input.queuePointer({0, finger, PointerPhase::Up});
+    app().step();
+    EXPECT_EQ(strip->CurrentPageIndex(), 1);
+    EXPECT_TRUE(barOn(1));
+    app().advance(0.25f);
+    EXPECT_FLOAT_EQ(x(), -1080);
+    EXPECT_FALSE(Utils::hasPopup()) << "a drag is not a press, which would have asked to sign in";
 }
