@@ -58,8 +58,17 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     catalogue.http = http_.get();
     content_ = std::make_unique<ContentCatalogue>(std::move(catalogue));
     AssetManager::install({options.contentDir, options.dataDir, options.assumeYes, nullptr});
-    services_ = std::make_unique<ScopedServices>(
-        Services{preferences_.get(), secureStore_.get(), device_.get(), content_.get(), http_.get()});
+    if (options.camera) {
+        // Frames of files come by the engine's own clock, so a headless run sees the same ones every time.
+        const auto engineClock = [this] { return static_cast<double>(engine_.clock().unscaledTime); };
+        auto opened = openCameraSource(*options.camera, {options.cameraPacing, engineClock});
+        if (opened.ok())
+            camera_ = std::move(opened).value();
+        else
+            Log::error("camera: " + opened.error().describe());
+    }
+    services_ = std::make_unique<ScopedServices>(Services{
+        preferences_.get(), secureStore_.get(), device_.get(), content_.get(), http_.get(), camera_.get()});
     // The database reaches its server through services().http, looked up at each request.
     CloudOptions cloud;
     cloud.projectId = BuildSettings::current().cloudDbProjectId;

@@ -11,6 +11,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
+#include "platform/vision/CameraSources.h"
 
 namespace tromo {
 
@@ -33,6 +34,10 @@ struct AppOptions {
     // Makes the HTTP client once the engine exists; none: libcurl, letting each frame wait for the
     // network while requests are in flight, as the headless front end's virtual clock needs.
     std::function<std::unique_ptr<platform::HttpClient>()> makeHttp;
+    // The camera source, named as `--camera` names it ("" is the device's own back camera); none: no camera.
+    std::optional<std::string> camera;
+    // Frames of files come by the engine's clock; a window with real-time frames gives RealTime.
+    platform::FramePacing cameraPacing = platform::FramePacing::Clocked;
 };
 
 // One run of the app: the engine, the platform services it is given, the content catalogue and the
@@ -56,6 +61,7 @@ public:
     platform::SecureStore& secureStore() { return *secureStore_; }
     platform::ContentCatalogue& content() { return *content_; }
     platform::HttpClient& http() { return *http_; }
+    platform::CameraSource* camera() { return camera_.get(); }
 
     static void registerTypes();
 
@@ -67,6 +73,7 @@ private:
     // Before the catalogue, which sends through it: destroyed after it.
     std::unique_ptr<platform::HttpClient> http_;
     std::unique_ptr<platform::ContentCatalogue> content_;
+    std::unique_ptr<platform::CameraSource> camera_;
     std::unique_ptr<platform::ScopedServices> services_;
     // The cloud services' default app for this run, installed as long as the host lives.
     platform::Subscription cloudApp_;

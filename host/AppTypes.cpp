@@ -43,6 +43,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/UiTypes.h"
+#include "registration/BarcodeAwardedPopup.h"
+#include "registration/RegisterDigitalDropScannerPopup.h"
+#include "registration/RegisterTileScannerPopup.h"
+#include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
 #include "versus/GamePlayManager.h"
 
@@ -101,6 +105,10 @@ void registerAppTypes() {
     types.add<AppUpdatePopup>();
     types.add<VersionDisplay>();
     types.add<RosterManager>();
+    types.add<RegisterTileScannerPopup>();
+    types.add<RegisterDigitalDropScannerPopup>();
+    types.add<BarcodeAwardedPopup>();
+    types.add<TutorialRegisterPopup>();
 }
 
 } // namespace tromo

@@ -23,7 +23,10 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     }
     Log::info("window open (video driver " + window.videoDriver() + ")");
     const bool fixedStep = !run.screenshot.empty();
-    if (!fixedStep) options.networkWaitMs = 0;
+    if (!fixedStep) {
+        options.networkWaitMs = 0;
+        options.cameraPacing = FramePacing::RealTime;
+    }
     DesktopDevice* device = nullptr;
     AppHost host(options, [&] {
         auto made = std::make_unique<DesktopDevice>(run.offline ? NetworkReachability::NotReachable

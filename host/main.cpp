@@ -27,6 +27,9 @@ constexpr const char* kUsage = R"(usage: tromo-hvl [--headless] [options]
   --data-dir DIR      keep all stored state under DIR (default: the user's data folder)
   --settings FILE     read build settings (service addresses, web pages) from FILE
   --content DIR       the content pack (default: the one the build was made from)
+  --camera SOURCE     the camera: N (/dev/videoN), a picture, a video, a folder of frames or
+                      synthetic:FILE (a scenario); default: the device's back camera in a window,
+                      none headless
   --offline           report the internet as not reachable
   --yes               answer the app's download questions with yes, as nobody is there to tap
   --seed N            seed of the shared random generator, to repeat a run (default: from the system)
@@ -44,6 +47,7 @@ struct Arguments {
     std::filesystem::path dataDir;
     std::filesystem::path contentDir = TROMO_CONTENT_DIR;
     std::filesystem::path settingsFile;
+    std::optional<std::string> camera;
 };
 
 std::filesystem::path defaultDataDir() {
@@ -91,6 +95,8 @@ std::optional<int> parse(int argc, char** argv, Arguments& args) {
             args.contentDir = v;
         } else if (arg == "--settings" && value(v)) {
             args.settingsFile = v;
+        } else if (arg == "--camera" && value(v)) {
+            args.camera = std::string(v);
         } else {
             std::fprintf(stderr, "tromo-hvl: bad argument %.*s\n\n%s", static_cast<int>(arg.size()), arg.data(), kUsage);
             return 2;
@@ -119,7 +125,10 @@ int main(int argc, char** argv) {
     options.randomSeed = args.seed;
     options.assumeYes = args.assumeYes;
     options.keyKeeper = AppOptions::KeyKeeper::SecretService;
+    options.camera = args.camera;
     if (!args.headless) {
+        if (!options.camera)
+            options.camera = ""; // the device's own back camera
         DesktopRunOptions run;
         run.offline = args.offline;
         run.screenshot = args.screenshot;

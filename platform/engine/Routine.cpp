@@ -77,9 +77,14 @@ void RoutineScheduler::stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::stopAll(const Component* host) {
+    // Finishing a routine finishes its children, which may sit anywhere in the list: the list is compacted
+    // once the walk is over, never under it.
+    ++passDepth_;
     for (auto& e : entries_) {
         if (e->hosted && !e->finished && e->host.get() == host) finish(*e);
     }
+    --passDepth_;
+    if (passDepth_ == 0 && running_ == nullptr) compact();
 }
 
 bool RoutineScheduler::isRunning(RoutineHandle handle) const {
@@ -124,10 +129,12 @@ void RoutineScheduler::step(Entry& entry) {
 void RoutineScheduler::finish(Entry& entry) {
     if (entry.finished) return;
     entry.finished = true;
-    // Children go down with their parent.
+    // Children go down with their parent, within this walk of the list.
+    ++passDepth_;
     for (auto& e : entries_) {
         if (e->parent == entry.id && !e->finished) finish(*e);
     }
+    --passDepth_;
     // Frames are destroyed only when no routine is executing: a routine may be stopping itself.
     if (passDepth_ == 0 && running_ == nullptr) compact();
 }

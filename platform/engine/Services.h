@@ -7,6 +7,7 @@ class SecureStore;
 class Device;
 class ContentCatalogue;
 class HttpClient;
+class CameraSource;
 
 // The platform services of the running app. The front end (desktop, headless, a test) owns the
 // implementations and installs them for the length of a run; app code reaches them through services().
@@ -16,6 +17,7 @@ struct Services {
     Device* device = nullptr;
     ContentCatalogue* content = nullptr;
     HttpClient* http = nullptr;
+    CameraSource* camera = nullptr; // none: the run has no camera at all
 };
 
 Services& services();

@@ -31,10 +31,10 @@ struct TargetPose {
 
 // The exact pose of one tile in one rendered frame.
 struct TargetTruth {
-    std::string target;           // the target's name: the picture's file name without extension
+    std::string target; // the target's name: the picture's file name without extension
     TargetPose pose;
-    double visibleFraction = 0;   // share of the tile's face that is inside the picture and not covered
-    bool fullyInView = false;     // all four corners inside the picture and nothing covering it
+    double visibleFraction = 0; // share of the tile's face that is inside the picture and not covered
+    bool fullyInView = false;   // all four corners inside the picture and nothing covering it
 };
 
 struct SyntheticFrame {

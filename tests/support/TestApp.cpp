@@ -41,6 +41,7 @@ TestApp::TestApp(Options options) {
     appOptions.dataDir = dataDir_;
     appOptions.assumeYes = options.assumeYes;
     appOptions.randomSeed = options.randomSeed;
+    appOptions.camera = options.camera;
     if (!options.realHttp) {
         appOptions.makeHttp = [this, contentDir = appOptions.contentDir] {
             auto http = std::make_unique<ScriptedHttpClient>();

@@ -34,6 +34,8 @@ public:
         // Tests keep a fixed seed, so that their random choices repeat from run to run; none seeds the
         // shared generator from the system, as the app does without --seed.
         std::optional<unsigned> randomSeed = 1;
+        // The camera source, as tromo-hvl --camera takes it; none: no camera.
+        std::optional<std::string> camera;
     };
 
     TestApp();
