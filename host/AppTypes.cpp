@@ -1,4 +1,16 @@
 #include "account/AuthenticationManager.h"
+#include "account/BirthdayConfirmPopup.h"
+#include "account/CalendarPopup.h"
+#include "account/DateSelector.h"
+#include "account/DeleteAccountPopup.h"
+#include "account/ExistingAccountPopup.h"
+#include "account/LoginForm.h"
+#include "account/LoginManager.h"
+#include "account/RegisterForm.h"
+#include "account/ResetPasswordPopup.h"
+#include "account/SignupForm.h"
+#include "account/UnderageMessagePopup.h"
+#include "account/UserNamePopup.h"
 #include "app/BackKeyController.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
@@ -42,6 +54,7 @@
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/VideoPlayer.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/UiTypes.h"
 #include "registration/BarcodeAwardedPopup.h"
 #include "registration/RegisterDigitalDropScannerPopup.h"
@@ -60,6 +73,7 @@ void registerAppTypes() {
     types.add<platform::VideoPlayer>();
     types.add<platform::AudioSource>();
     types.add<platform::Camera>();
+    types.add<platform::Dropdown>();
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
@@ -92,6 +106,18 @@ void registerAppTypes() {
     types.add<BringCanvasToFrontOnEnable>();
     types.add<DontHideCanvas>();
     types.add<AuthenticationManager>();
+    types.add<LoginManager>();
+    types.add<LoginForm>();
+    types.add<SignupForm>();
+    types.add<RegisterForm>();
+    types.add<ExistingAccountPopup>();
+    types.add<ResetPasswordPopup>();
+    types.add<UserNamePopup>();
+    types.add<DateSelector>();
+    types.add<BirthdayConfirmPopup>();
+    types.add<UnderageMessagePopup>();
+    types.add<DeleteAccountPopup>();
+    types.add<CalendarPopup>();
     types.add<EventManager>();
     types.add<HomeManager>();
     types.add<PageSwiper>();
@@ -109,6 +135,9 @@ void registerAppTypes() {
     types.add<RegisterDigitalDropScannerPopup>();
     types.add<BarcodeAwardedPopup>();
     types.add<TutorialRegisterPopup>();
+    // The account's popups sit below the roster client, which does the deleting.
+    DeleteAccountPopup::cancelAccount = [] { RosterManager::StartCancelAccout(); };
+    LoginForm::openResetPassword = [] { ResetPasswordPopup::Create(); };
 }
 
 } // namespace tromo

@@ -98,6 +98,28 @@ std::size_t utf16Length(std::string_view utf8) {
     return static_cast<std::size_t>(toUtf16(utf8).length());
 }
 
+std::u32string codePoints(std::string_view utf8) {
+    const icu::UnicodeString utf16 = toUtf16(utf8);
+    std::u32string result;
+    result.reserve(static_cast<std::size_t>(utf16.length()));
+    for (int32_t i = 0; i < utf16.length(); i = utf16.moveIndex32(i, 1))
+        result.push_back(static_cast<char32_t>(utf16.char32At(i)));
+    return result;
+}
+
+GeneralCategory generalCategory(char32_t codePoint) {
+    switch (u_charType(static_cast<UChar32>(codePoint))) {
+    case U_UPPERCASE_LETTER:
+        return GeneralCategory::UppercaseLetter;
+    case U_LOWERCASE_LETTER:
+        return GeneralCategory::LowercaseLetter;
+    case U_DECIMAL_DIGIT_NUMBER:
+        return GeneralCategory::DecimalNumber;
+    default:
+        return GeneralCategory::Other;
+    }
+}
+
 std::string asciiLower(std::string_view text) {
     std::string result(text);
     for (char& c : result) {

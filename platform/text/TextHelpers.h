@@ -31,6 +31,15 @@ std::string asciiLower(std::string_view text);
 
 bool isValidUtf8(std::string_view text);
 
+// The code points of the text, each ill-formed sequence read as U+FFFD.
+std::u32string codePoints(std::string_view utf8);
+
+// The Unicode general categories that checks of typed text look at; every other category is Other.
+enum class GeneralCategory { UppercaseLetter, LowercaseLetter, DecimalNumber, Other };
+// The category of one code point: Lu, Ll and Nd by the Unicode character database, so that "É", "ß" and
+// "٣" (ARABIC-INDIC DIGIT THREE) count like "E", "s" and "3".
+GeneralCategory generalCategory(char32_t codePoint);
+
 // Culture-aware ordering of texts, as a person of the locale would sort names. One collator serves
 // many comparisons; make one per sort rather than one per comparison, and hand it to a sort as
 // std::cref(collator), since it holds ICU state that is not copied.

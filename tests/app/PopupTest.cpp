@@ -44,7 +44,8 @@ TEST_F(Popups, AMessageWithoutTitleShowsOnlyTheMessage) {
 }
 
 TEST_F(Popups, APopupIsDrawnInFrontOfEverythingAndBlocksWhatIsBelow) {
-    ASSERT_TRUE(app->click("Canvas/Form/EmailInput")) << "reachable before the popup";
+    ASSERT_TRUE(app->click("Canvas/PreLoginPane/PreLoginButton"));
+    ASSERT_TRUE(app->click("Canvas/LoginForm/EmailInput")) << "reachable before the popup";
     MessagePopup::Create("SORRY", "message", nullptr);
     ASSERT_TRUE(app->runUntil([] { return MessagePopup::instanceObject.alive(); }));
     app->step();
@@ -54,7 +55,7 @@ TEST_F(Popups, APopupIsDrawnInFrontOfEverythingAndBlocksWhatIsBelow) {
             EXPECT_GT(popupCanvas->sortingOrder, other->sortingOrder);
         }
     }
-    EXPECT_FALSE(app->click("Canvas/Form/LoginButton"));
+    EXPECT_FALSE(app->click("Canvas/LoginForm/EmailInput"));
 }
 
 TEST_F(Popups, ConfirmationRunsOnlyTheChosenAction) {

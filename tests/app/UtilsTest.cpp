@@ -61,17 +61,17 @@ TEST(Utils, LookAngleLevelsTheObjectAndTurnsItTowardsThePoint) {
 
 TEST_F(UtilsInApp, ButtonInteractabilityDimsItsTexts) {
     Utils::setButtonInteractable(nullptr, false, 1, 0.5f);
-    Button* login = app->object("Canvas/Form/LoginButton")->GetComponent<Button>();
+    Button* login = app->object("Canvas/PreLoginPane/PreLoginButton")->GetComponent<Button>();
     int clicks = 0;
     Subscription counting = login->onClick.subscribe([&] { ++clicks; });
     Utils::setButtonInteractable(login, false, 1, 0.5f);
     EXPECT_FALSE(login->interactable);
-    EXPECT_FLOAT_EQ(app->object("Canvas/Form/LoginButton/Label")->GetComponent<Text>()->color.a, 0.5f);
-    app->click("Canvas/Form/LoginButton");
+    EXPECT_FLOAT_EQ(app->object("Canvas/PreLoginPane/PreLoginButton/Label")->GetComponent<Text>()->color.a, 0.5f);
+    app->click("Canvas/PreLoginPane/PreLoginButton");
     EXPECT_EQ(clicks, 0);
     Utils::setButtonInteractable(login, true, 1, 0);
-    EXPECT_FLOAT_EQ(app->object("Canvas/Form/LoginButton/Label")->GetComponent<Text>()->color.a, 1.0f);
-    ASSERT_TRUE(app->click("Canvas/Form/LoginButton"));
+    EXPECT_FLOAT_EQ(app->object("Canvas/PreLoginPane/PreLoginButton/Label")->GetComponent<Text>()->color.a, 1.0f);
+    ASSERT_TRUE(app->click("Canvas/PreLoginPane/PreLoginButton"));
     EXPECT_EQ(clicks, 1);
 }
 

@@ -114,7 +114,7 @@ TEST_F(OffscreenApp, TheLoginScreenIsDrawnWhereItsLayoutPutsIt) {
     ASSERT_EQ(picture.surface->w, 1080);
     ASSERT_EQ(picture.surface->h, 1920);
 
-    // Not blank: the background, panels, the orange button and text give many colours.
+    // Not blank: the background, the buttons and text give many colours.
     std::set<Uint32> colours;
     for (float y = 0; y < 1920; y += 7) {
         for (float x = 0; x < 1080; x += 7) {
@@ -124,21 +124,22 @@ TEST_F(OffscreenApp, TheLoginScreenIsDrawnWhereItsLayoutPutsIt) {
     }
     EXPECT_GT(colours.size(), 20u);
 
-    GameObject* button = host->engine().Find("Canvas/Form/LoginButton");
-    GameObject* label = host->engine().Find("Canvas/Form/LoginButton/Label");
+    GameObject* button = host->engine().Find("Canvas/PreLoginPane/TryARButton");
+    GameObject* label = host->engine().Find("Canvas/PreLoginPane/TryARButton/Label");
     GameObject* logo = host->engine().Find("Canvas/Logo");
     ASSERT_TRUE(button && label && logo);
     const Rect buttonRect = screenRect(*button->rectTransform());
-    // The button's own colour left of its label, and the label's dark letters in its middle.
-    const SDL_Color orange{0xFF, 0x7A, 0x1A, 0xFF};
-    EXPECT_TRUE(near(picture.at({buttonRect.x + buttonRect.width * 0.12f, buttonRect.center().y}), orange));
-    EXPECT_TRUE(near(picture.at({buttonRect.x + buttonRect.width * 0.88f, buttonRect.center().y}), orange));
+    // Offline the welcome pane offers the AR view alone. The button's own colour left and right of its
+    // label, and the label's white letters in its middle.
+    const SDL_Color face{0x24, 0x36, 0x4F, 0xFF};
+    EXPECT_TRUE(near(picture.at({buttonRect.x + buttonRect.width * 0.12f, buttonRect.center().y}), face));
+    EXPECT_TRUE(near(picture.at({buttonRect.x + buttonRect.width * 0.88f, buttonRect.center().y}), face));
     const Text& caption = *label->GetComponent<Text>();
     const float captionWidth = caption.preferredWidth(); // measured with the real font now
     EXPECT_GT(captionWidth, 80);
     const Rect letters{buttonRect.center().x - captionWidth / 2, buttonRect.center().y - 20, captionWidth,
                        40};
-    const SDL_Color ink{0x0E, 0x1A, 0x2B, 0xFF};
+    const SDL_Color ink{0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_GT(countColour(picture, letters, ink), 40);
     EXPECT_EQ(countColour(picture, {buttonRect.x + 8, buttonRect.y + 8, 60, buttonRect.height - 16}, ink), 0);
 

@@ -100,6 +100,20 @@ TEST_F(RoutineFixture, AHostStoppedWhileItsRoutineWaitsOnAChildStopsBoth) {
     EXPECT_EQ(engine.routines().runningCount(), 0u);
 }
 
+TEST_F(RoutineFixture, EveryRoutineOfTheHostStopsTogether) {
+    std::vector<long> first, second, third;
+    host.StartRoutine(countFrames(first, 100));
+    host.StartRoutine(countFrames(second, 100));
+    host.StartRoutine(countFrames(third, 100));
+    frames(1);
+    object.SetActive(false);
+    frames(3);
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_EQ(second.size(), 2u) << "stopping one must not skip the next";
+    EXPECT_EQ(third.size(), 2u);
+    EXPECT_EQ(engine.routines().runningCount(), 0u);
+}
+
 TEST_F(RoutineFixture, EndOfFrameResumesInTheSameFrame) {
     std::vector<long> seen;
     auto routine = [&]() -> Routine {

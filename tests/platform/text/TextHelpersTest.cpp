@@ -63,6 +63,20 @@ TEST(TextHelpers, CountsUtf16CodeUnits) {
         EXPECT_EQ(utf16Length(input), expected) << input;
 }
 
+TEST(TextHelpers, ReadsCodePointsAndTheirCategories) {
+    EXPECT_EQ(codePoints("a\U0001F3C0\u05D0"), (std::u32string{U'a', U'\U0001F3C0', U'\u05D0'}));
+    EXPECT_EQ(codePoints("x\xFFy"), (std::u32string{U'x', U'\uFFFD', U'y'}));
+    using C = GeneralCategory;
+    const std::vector<std::pair<char32_t, C>> cases = {
+        {U'a', C::LowercaseLetter}, {U'\u00DF', C::LowercaseLetter}, {U'\U0001D41A', C::LowercaseLetter},
+        {U'Z', C::UppercaseLetter}, {U'\u00C9', C::UppercaseLetter}, {U'\u01C5', C::Other},
+        {U'7', C::DecimalNumber},   {U'\u0663', C::DecimalNumber},  {U'\u00B2', C::Other},
+        {U'\u05D0', C::Other},      {U'_', C::Other},               {U'\U0001F600', C::Other},
+    };
+    for (const auto& [codePoint, category] : cases)
+        EXPECT_EQ(generalCategory(codePoint), category) << static_cast<unsigned>(codePoint);
+}
+
 TEST(TextHelpers, LowerCasesAsciiOnly) {
     EXPECT_EQ(asciiLower("ALL-Star 09"), "all-star 09");
     EXPECT_EQ(asciiLower("\u00C4BC\u00D8"), "\u00C4bc\u00D8");
