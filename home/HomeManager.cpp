@@ -1,6 +1,7 @@
 #include "home/HomeManager.h"
 
 #include "account/AuthenticationManager.h"
+#include "account/UserNamePopup.h"
 #include "app/MessagePopup.h"
 #include "app/SceneMgr.h"
 #include "app/Utils.h"
@@ -10,6 +11,8 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Screen.h"
+#include "registration/RegisterTileScannerPopup.h"
+#include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
 
 namespace tromo {
@@ -68,7 +71,7 @@ void HomeManager::setCurrentState(HOME_STATE state) {
         // The offer does not hold the sequence up: the version gate runs while the popup is open.
         AuthenticationManager* auth = AuthenticationManager::Instance.get();
         if (signedIn() && (!auth->PreferredUsername || auth->PreferredUsername->empty()))
-            open(screens.userNamePopup, "the user-name popup");
+            UserNamePopup::Create();
         next();
         break;
     }
@@ -127,12 +130,12 @@ void HomeManager::OnARViewBtnClick() { openARView(); }
 
 void HomeManager::onRegisterButtonClick() {
     if (signedIn())
-        open(screens.registerTileScanner, "the registration scanner");
+        RegisterTileScannerPopup::Create();
     else
         MessagePopup::Create(std::string(POPUPTITLE::SORRY), std::string(kLoginToRegister), {});
 }
 
-void HomeManager::OnTutorialRegisterClick() { open(screens.tutorialRegisterPopup, "the registration tutorial"); }
+void HomeManager::OnTutorialRegisterClick() { TutorialRegisterPopup::Create(); }
 
 void HomeManager::DiamonClick() { Utils::ShowComingSoonPopup(); }
 

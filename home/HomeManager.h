@@ -23,16 +23,12 @@ public:
     platform::Ref<Navigator> navigator;
     platform::Ref<PageSwiper> pageSwiper;
 
-    // The screens the home screen opens that belong to folders above it (the versus mode, the settings)
-    // or to ones that are not part of the build yet (tile registration, the user-name popup). The folder
-    // that owns a screen fills its entry when the app's types are registered; an entry left empty logs
-    // that the screen is missing and opens nothing.
+    // The popups the home screen opens that belong to folders built above it (the versus mode, the
+    // settings). The folder that owns a popup fills its entry when the app's types are registered; an
+    // entry left empty logs that the popup is missing and opens nothing.
     struct Screens {
         std::function<void()> gameModePopup;
         std::function<void()> settingsPopup;
-        std::function<void()> registerTileScanner;
-        std::function<void()> tutorialRegisterPopup;
-        std::function<void()> userNamePopup;
     };
     static Screens screens;
 

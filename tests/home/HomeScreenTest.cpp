@@ -1,9 +1,12 @@
+#include "account/UserNamePopup.h"
 #include "app/MessagePopup.h"
 #include "app/Utils.h"
 #include "cloud/AppUpdatePopup.h"
 #include "home/HomeContentContainer.h"
 #include "home/PageTemplateSlot.h"
 #include "platform/engine/Engine.h"
+#include "registration/RegisterTileScannerPopup.h"
+#include "registration/TutorialRegisterPopup.h"
 #include "tests/home/HomeFixture.h"
 
 #include <filesystem>
@@ -35,29 +38,29 @@ struct HomeWithAnUpdate : HomeFixture {
 TEST_F(HomeScreen, ASignedInUserWithoutANameIsOfferedOneOnEveryEntryAndTheSequenceGoesOn) {
     launch();
     enterHome();
-    EXPECT_EQ(opened["userName"], 0) << "nobody is signed in";
+    EXPECT_FALSE(shows<UserNamePopup>(0.5f)) << "nobody is signed in";
     EXPECT_EQ(home().currentState(), State::DONE);
 
-    signIn();
-    AuthenticationManager::Instance->PreferredUsername.reset();
+    signIn("[]", std::nullopt);
     enterHome();
-    EXPECT_EQ(opened["userName"], 1);
     EXPECT_EQ(home().currentState(), State::DONE) << "the offer does not hold the version gate up";
+    ASSERT_TRUE(shows<UserNamePopup>());
+    Ref<UserNamePopup> first = app().find<UserNamePopup>();
     enterHome();
-    EXPECT_EQ(opened["userName"], 2) << "offered again on the next entry";
+    EXPECT_FALSE(first) << "it went with the scene";
+    EXPECT_TRUE(shows<UserNamePopup>()) << "offered again on the next entry";
 
     AuthenticationManager::Instance->PreferredUsername = "";
     enterHome();
-    EXPECT_EQ(opened["userName"], 3) << "an empty name counts as none";
+    EXPECT_TRUE(shows<UserNamePopup>()) << "an empty name counts as none";
     AuthenticationManager::Instance->PreferredUsername = "Ace";
     enterHome();
-    EXPECT_EQ(opened["userName"], 3);
+    EXPECT_FALSE(shows<UserNamePopup>(0.5f));
 }
 
 TEST_F(HomeWithAnUpdate, AnOfferedUpdateKeepsTheScreenWaitingUntilItIsSkippedAndTheScreenEnteredAgain) {
     launch();
     signIn();
-    AuthenticationManager::Instance->PreferredUsername = "Ace";
     enterHome();
     ASSERT_TRUE(app().runUntil([] { return AppUpdatePopup::instanceObject.get() != nullptr; }, 3));
     EXPECT_EQ(home().currentState(), State::VERSION);
@@ -72,7 +75,7 @@ TEST_F(HomeWithAnUpdate, AnOfferedUpdateKeepsTheScreenWaitingUntilItIsSkippedAnd
     EXPECT_EQ(opened["settings"], 0);
     EXPECT_TRUE(app().device().openedUrls.empty());
     home().OnTutorialRegisterClick();
-    EXPECT_EQ(opened["tutorial"], 1) << "an unguarded button still acts";
+    EXPECT_TRUE(shows<TutorialRegisterPopup>()) << "an unguarded button still acts";
 
     enterHome();
     EXPECT_EQ(home().currentState(), State::DONE) << "the skipped version passes the gate";
@@ -84,7 +87,6 @@ TEST_F(HomeWithAnUpdate, AnOfferedUpdateKeepsTheScreenWaitingUntilItIsSkippedAnd
 TEST_F(HomeScreen, WithAPopupOpenOnlyTheUnguardedButtonsAct) {
     launch();
     signIn(kOneTile);
-    AuthenticationManager::Instance->PreferredUsername = "Ace";
     enterHome();
     ASSERT_EQ(home().currentState(), State::DONE);
     MessagePopup::Create("NOTE", "Something", {});
@@ -105,8 +107,8 @@ TEST_F(HomeScreen, WithAPopupOpenOnlyTheUnguardedButtonsAct) {
     home().onRegisterButtonClick();
     home().OnTutorialRegisterClick();
     home().OpenWebHomePage();
-    EXPECT_EQ(opened["scanner"], 1);
-    EXPECT_EQ(opened["tutorial"], 1);
+    EXPECT_TRUE(shows<RegisterTileScannerPopup>());
+    EXPECT_TRUE(shows<TutorialRegisterPopup>());
     EXPECT_EQ(app().device().openedUrls.size(), 1u);
     // The page block's own place-anywhere button is not held back by the popup.
     app().find<HomeContentContainer>()->onTromoAnywhereClicked();
@@ -116,7 +118,6 @@ TEST_F(HomeScreen, WithAPopupOpenOnlyTheUnguardedButtonsAct) {
 TEST_F(HomeScreen, TheSceneButtonsReachTheirActions) {
     launch();
     signIn();
-    AuthenticationManager::Instance->PreferredUsername = "Ace";
     enterHome();
     ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/AnywhereCard"));
     EXPECT_EQ(popupText(), std::make_pair(std::string(),
@@ -130,12 +131,19 @@ TEST_F(HomeScreen, TheSceneButtonsReachTheirActions) {
 
     ASSERT_TRUE(app().click("Canvas/Header/SettingsButton"));
     ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/VersusCard"));
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/RegisterButton"));
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/TutorialLink"));
     EXPECT_EQ(opened["settings"], 1);
     EXPECT_EQ(opened["gameMode"], 1);
-    EXPECT_EQ(opened["scanner"], 1);
-    EXPECT_EQ(opened["tutorial"], 1);
+    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/RegisterButton"));
+    ASSERT_TRUE(shows<RegisterTileScannerPopup>());
+    // The headless platform has no camera, which the scanner says over itself.
+    ASSERT_FALSE(popupText().second.empty());
+    MessagePopup::instanceObject->Close();
+    app().find<RegisterTileScannerPopup>()->Close();
+    app().step(2);
+    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/TutorialLink"));
+    ASSERT_TRUE(shows<TutorialRegisterPopup>());
+    app().find<TutorialRegisterPopup>()->Close();
+    app().step(2);
     ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/ShopCard"));
     ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/CommunityCard"));
     ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/WebLink"));
@@ -157,7 +165,7 @@ TEST_F(HomeScreen, RegisteringAsksASignedOutUserToSignIn) {
     ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/RegisterButton"));
     EXPECT_EQ(popupText(), std::make_pair(std::string("SORRY"),
                                           std::string("Please login to your account\nand check your connection.")));
-    EXPECT_EQ(opened["scanner"], 0);
+    EXPECT_FALSE(shows<RegisterTileScannerPopup>(0.5f));
 }
 
 TEST_F(HomeScreen, TheRostersPageStaysEmptyWithoutItsTemplate) {
