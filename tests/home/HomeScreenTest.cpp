@@ -3,6 +3,7 @@
 #include "app/Utils.h"
 #include "cloud/AppUpdatePopup.h"
 #include "home/HomeContentContainer.h"
+#include "home/PageSwiper.h"
 #include "home/PageTemplateSlot.h"
 #include "platform/engine/Engine.h"
 #include "registration/RegisterTileScannerPopup.h"
@@ -119,7 +120,8 @@ TEST_F(HomeScreen, TheSceneButtonsReachTheirActions) {
     launch();
     signIn();
     enterHome();
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/AnywhereCard"));
+    const std::string page = "Canvas/Pages/Strip/HomePage/";
+    ASSERT_TRUE(app().click(page + "AnywhereCard"));
     EXPECT_EQ(popupText(), std::make_pair(std::string(),
                                           std::string("You need to have at least one Tesselon registered to use "
                                                       "Tromo Anywhere.")));
@@ -130,32 +132,42 @@ TEST_F(HomeScreen, TheSceneButtonsReachTheirActions) {
     app().step(2);
 
     ASSERT_TRUE(app().click("Canvas/Header/SettingsButton"));
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/VersusCard"));
+    ASSERT_TRUE(app().click(page + "VersusCard"));
     EXPECT_EQ(opened["settings"], 1);
     EXPECT_EQ(opened["gameMode"], 1);
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/RegisterButton"));
+    ASSERT_TRUE(app().click(page + "RegisterButton"));
     ASSERT_TRUE(shows<RegisterTileScannerPopup>());
     // The headless platform has no camera, which the scanner says over itself.
     ASSERT_FALSE(popupText().second.empty());
     MessagePopup::instanceObject->Close();
     app().find<RegisterTileScannerPopup>()->Close();
     app().step(2);
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/TutorialLink"));
-    ASSERT_TRUE(shows<TutorialRegisterPopup>());
-    app().find<TutorialRegisterPopup>()->Close();
-    app().step(2);
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/ShopCard"));
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/CommunityCard"));
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/WebLink"));
-    ASSERT_EQ(app().device().openedUrls.size(), 3u);
+
+    ASSERT_TRUE(app().click(page + "ShopCard"));
+    ASSERT_TRUE(app().click(page + "CommunityCard"));
+    ASSERT_EQ(app().device().openedUrls.size(), 2u);
     EXPECT_TRUE(app().device().openedUrls[0].ends_with("/collections"));
     EXPECT_TRUE(app().device().openedUrls[1].ends_with("/discord"));
-
     ASSERT_TRUE(app().click("Canvas/Header/DiamondsButton"));
     EXPECT_EQ(popupText().first, "Coming soon");
     MessagePopup::instanceObject->Close();
     app().step(2);
-    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/Featured/ARViewButton"));
+
+    // The featured cards: the tutorial and the web site on the cards after the first.
+    auto* cards = app().object(page + "Featured/Strip")->GetComponent<PageSwiper>();
+    cards->ChangePage(2);
+    app().advance(0.25f);
+    ASSERT_TRUE(app().click(page + "Featured/Strip/WebCard/Button"));
+    EXPECT_EQ(app().device().openedUrls.size(), 3u);
+    cards->ChangePage(1);
+    app().advance(0.25f);
+    ASSERT_TRUE(app().click(page + "Featured/Strip/HowToCard/Button"));
+    ASSERT_TRUE(shows<TutorialRegisterPopup>());
+    app().find<TutorialRegisterPopup>()->Close();
+    app().step(2);
+    cards->ChangePage(0);
+    app().advance(0.25f);
+    ASSERT_TRUE(app().click(page + "Featured/Strip/FeaturedCard/Button"));
     EXPECT_TRUE(app().runUntil([this] { return app().logged("loadScene ARView"); }, 1));
 }
 

@@ -25,7 +25,8 @@ struct PageStrip : HomeFixture {
     PageStrip() {
         launch();
         enterHome();
-        strip = app().find<PageSwiper>();
+        strip = app().object("Canvas/Pages/Strip")->GetComponent<PageSwiper>();
+        featured = app().object("Canvas/Pages/Strip/HomePage/Featured/Strip")->GetComponent<PageSwiper>();
         navigator = app().find<Navigator>();
     }
     float x() const { return strip->gameObject().rectTransform()->anchoredPosition.x; }
@@ -44,6 +45,8 @@ struct PageStrip : HomeFixture {
     bool barOn(int index) const { return navigator->buttons[static_cast<std::size_t>(index)]->toggle->isOn; }
 
     PageSwiper* strip = nullptr;
+    // The featured cards on the home page, a strip of their own that the page dots follow.
+    PageSwiper* featured = nullptr;
     Navigator* navigator = nullptr;
 };
 
@@ -67,7 +70,6 @@ TEST_F(PageStrip, ADragTurnsThePageOnlyPastItsThresholdAndNeverPastTheEnds) {
     drag({-150, -150});
     EXPECT_EQ(strip->CurrentPageIndex(), 1);
     EXPECT_TRUE(barOn(1)) << "the bar follows a swiped page";
-    EXPECT_TRUE(app().object("Canvas/Dots/Dot1")->GetComponent<Toggle>()->isOn);
     app().advance(0.25f);
     EXPECT_FLOAT_EQ(x(), -1080);
     EXPECT_FLOAT_EQ(strip->panelX, -1080);
@@ -90,19 +92,40 @@ TEST_F(PageStrip, TheBarAndTheDotsTakeTheStripStraightToTheirPage) {
     app().advance(0.12f);
     EXPECT_FLOAT_EQ(x(), -3240);
 
-    auto* dots = app().find<HomeCenterDots>();
-    ASSERT_TRUE(app().click("Canvas/Dots/Dot1"));
-    EXPECT_EQ(strip->CurrentPageIndex(), 1);
+    ASSERT_TRUE(app().click("Canvas/NavigationBar/HomeButton"));
     app().advance(0.22f);
-    EXPECT_FLOAT_EQ(x(), -1080);
-    EXPECT_EQ(app().object("Canvas/Dots/Dot1")->GetComponent<Image>()->color, dots->activeColor);
-    EXPECT_EQ(app().object("Canvas/Dots/Dot0")->GetComponent<Image>()->color, dots->deactiveColor);
+    ASSERT_FLOAT_EQ(x(), 0);
+    auto* dots = app().find<HomeCenterDots>();
+    ASSERT_EQ(dots->pageSwiper.get(), featured);
+    const auto dot = [this](int i) {
+        return app().object("Canvas/Pages/Strip/HomePage/Dots/Dot" + std::to_string(i));
+    };
+    ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/Dots/Dot2"));
+    EXPECT_EQ(featured->CurrentPageIndex(), 2);
+    app().advance(0.22f);
+    EXPECT_FLOAT_EQ(featured->gameObject().rectTransform()->anchoredPosition.x, -1920) << "two cards of 960";
+    EXPECT_EQ(dot(2)->GetComponent<Image>()->color, dots->activeColor);
+    EXPECT_EQ(dot(0)->GetComponent<Image>()->color, dots->deactiveColor);
+    EXPECT_EQ(strip->CurrentPageIndex(), 0) << "the page strip stays where it is";
 
+    // A swipe of the cards moves the dots along.
+    PointerEventData data;
+    featured->OnBeginDrag(data);
+    data.delta = {400, 0};
+    featured->OnDrag(data);
+    featured->OnEndDrag(data);
+    EXPECT_EQ(featured->CurrentPageIndex(), 1);
+    EXPECT_TRUE(dot(1)->GetComponent<Toggle>()->isOn);
+    EXPECT_FALSE(dot(2)->GetComponent<Toggle>()->isOn);
+    EXPECT_EQ(dot(1)->GetComponent<Image>()->color, dots->activeColor);
+
+    strip->ChangePage(3);
+    app().advance(0.22f);
     strip->ChangePage(7);
     strip->ChangePage(-1);
     app().advance(0.3f);
-    EXPECT_EQ(strip->CurrentPageIndex(), 1) << "pages that do not exist are ignored";
-    EXPECT_FLOAT_EQ(x(), -1080);
+    EXPECT_EQ(strip->CurrentPageIndex(), 3) << "pages that do not exist are ignored";
+    EXPECT_FLOAT_EQ(x(), -3240);
 }
 
 TEST_F(PageStrip, APageBlockShowsForItsOwnItemOnly) {
@@ -115,29 +138,29 @@ TEST_F(PageStrip, APageBlockShowsForItsOwnItemOnly) {
 }
 
 TEST_F(PageStrip, TheFeaturedPictureChangesEveryTwoHoursAndWrapsAround) {
-    auto* featured = app().find<FeaturedTromoController>();
-    ASSERT_NE(featured, nullptr);
-    Image& image = *featured->image;
-    ASSERT_GE(featured->sprites.size(), 2u);
+    auto* picture = app().find<FeaturedTromoController>();
+    ASSERT_NE(picture, nullptr);
+    Image& image = *picture->image;
+    ASSERT_GE(picture->sprites.size(), 2u);
     const std::string first = image.sprite;
     app().advance(60);
     EXPECT_EQ(image.sprite, first) << "the scene's picture stays until the period is over";
-    EXPECT_NEAR(featured->spriteDuration, FeaturedTromoController::SPRITE_DURATION - 60, 0.5f);
+    EXPECT_NEAR(picture->spriteDuration, FeaturedTromoController::SPRITE_DURATION - 60, 0.5f);
 
-    featured->spriteDuration = 0.05f;
+    picture->spriteDuration = 0.05f;
     app().advance(0.1f);
-    EXPECT_EQ(featured->currentSpriteIdx, 1);
-    EXPECT_EQ(image.sprite, featured->sprites[1]);
-    EXPECT_NEAR(featured->spriteDuration, FeaturedTromoController::SPRITE_DURATION, 0.1f);
-    for (std::size_t i = 1; i < featured->sprites.size(); ++i) featured->changeSprite();
-    EXPECT_EQ(featured->currentSpriteIdx, 0);
-    EXPECT_EQ(image.sprite, featured->sprites[0]);
+    EXPECT_EQ(picture->currentSpriteIdx, 1);
+    EXPECT_EQ(image.sprite, picture->sprites[1]);
+    EXPECT_NEAR(picture->spriteDuration, FeaturedTromoController::SPRITE_DURATION, 0.1f);
+    for (std::size_t i = 1; i < picture->sprites.size(); ++i) picture->changeSprite();
+    EXPECT_EQ(picture->currentSpriteIdx, 0);
+    EXPECT_EQ(image.sprite, picture->sprites[0]);
 
-    featured->sprites.resize(1);
-    featured->changeSprite();
-    EXPECT_EQ(featured->currentSpriteIdx, 0);
-    EXPECT_EQ(image.sprite, featured->sprites[0]);
-    EXPECT_FLOAT_EQ(featured->spriteDuration, FeaturedTromoController::SPRITE_DURATION);
+    picture->sprites.resize(1);
+    picture->changeSprite();
+    EXPECT_EQ(picture->currentSpriteIdx, 0);
+    EXPECT_EQ(image.sprite, picture->sprites[0]);
+    EXPECT_FLOAT_EQ(picture->spriteDuration, FeaturedTromoController::SPRITE_DURATION);
 }
 
 TEST_F(PageStrip, AFingerSwipingAcrossAButtonTurnsThePageWithoutPressingIt) {

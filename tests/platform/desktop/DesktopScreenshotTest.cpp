@@ -164,7 +164,7 @@ TEST_F(OffscreenApp, TheHomeScreenShowsItsFirstPageAndTheBarBelowIt) {
 
     // The register button in orange with its dark caption; the featured picture drawn in its frame.
     GameObject* button = host->engine().Find("Canvas/Pages/Strip/HomePage/RegisterButton");
-    GameObject* featured = host->engine().Find("Canvas/Pages/Strip/HomePage/Featured/Glow/Picture");
+    GameObject* featured = host->engine().Find("Canvas/Pages/Strip/HomePage/Featured/Strip/FeaturedCard/Glow/Picture");
     GameObject* bar = host->engine().Find("Canvas/NavigationBar/HomeButton");
     GameObject* market = host->engine().Find("Canvas/Pages/Strip/MarketPage/Panel");
     ASSERT_TRUE(button && featured && bar && market);
