@@ -14,16 +14,20 @@ void FeaturedTromoController::bind(TypeBuilder<FeaturedTromoController>& b) {
 
 void FeaturedTromoController::Update() {
     spriteDuration -= Time::deltaTime();
-    if (spriteDuration <= 0) changeSprite();
+    if (spriteDuration <= 0)
+        changeSprite();
 }
 
 void FeaturedTromoController::changeSprite() {
     ++currentSpriteIdx;
     spriteDuration = SPRITE_DURATION;
-    if (currentSpriteIdx >= static_cast<int>(sprites.size())) currentSpriteIdx = 0;
+    if (currentSpriteIdx >= static_cast<int>(sprites.size()))
+        currentSpriteIdx = 0;
     // With no pictures at all there is nothing to show, and the image keeps what the scene gave it.
-    if (sprites.empty()) return;
-    if (Image* shown = image.get()) shown->sprite = sprites[static_cast<std::size_t>(currentSpriteIdx)];
+    if (sprites.empty())
+        return;
+    if (Image* shown = image.get())
+        shown->sprite = sprites[static_cast<std::size_t>(currentSpriteIdx)];
 }
 
 } // namespace tromo

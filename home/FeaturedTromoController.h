@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/TypeRegistry.h"
+
+#include <string>
+#include <vector>
 
 namespace tromo::platform {
 class Image;

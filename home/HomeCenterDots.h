@@ -1,11 +1,11 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/TypeRegistry.h"
+
+#include <vector>
 
 namespace tromo::platform {
 class Toggle;

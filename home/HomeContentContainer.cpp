@@ -9,14 +9,24 @@ namespace tromo {
 
 using namespace platform;
 
-void HomeContentContainer::bind(TypeBuilder<HomeContentContainer>& b) { bindBase(b); }
+void HomeContentContainer::bind(TypeBuilder<HomeContentContainer>& b) {
+    bindBase(b);
+}
 
-void HomeContentContainer::UpdateDisplay(Navigator::NAV_ITEM_TYPE type) { gameObject().SetActive(type == navType); }
+void HomeContentContainer::UpdateDisplay(Navigator::NAV_ITEM_TYPE type) {
+    gameObject().SetActive(type == navType);
+}
 
-void HomeContentContainer::OnARViewBtnClick() { HomeManager::openARView(); }
+void HomeContentContainer::OnARViewBtnClick() {
+    HomeManager::openARView();
+}
 
-void HomeContentContainer::onTromoAnywhereClicked() { HomeManager::openTromoAnywhere(); }
+void HomeContentContainer::onTromoAnywhereClicked() {
+    HomeManager::openTromoAnywhere();
+}
 
-void HomeContentContainer::OnShopClick() { Utils::OpenShop(); }
+void HomeContentContainer::OnShopClick() {
+    Utils::OpenShop();
+}
 
 } // namespace tromo

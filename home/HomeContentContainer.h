@@ -21,8 +21,7 @@ public:
     void OnShopClick();
 
 protected:
-    template <class T>
-    static void bindBase(platform::TypeBuilder<T>& b) {
+    template <class T> static void bindBase(platform::TypeBuilder<T>& b) {
         b.field("navType", &HomeContentContainer::navType);
         b.method("OnARViewBtnClick", &HomeContentContainer::OnARViewBtnClick);
         b.method("onTromoAnywhereClicked", &HomeContentContainer::onTromoAnywhereClicked);

@@ -44,7 +44,9 @@ bool signedIn() {
 void HomeManager::bind(TypeBuilder<HomeManager>& b) {
     b.TROMO_FIELD(settingButton).TROMO_FIELD(navigator).TROMO_FIELD(pageSwiper);
     b.TROMO_METHOD(OnGamePlayBtnClick).TROMO_METHOD(onDiscordBtnClicked).TROMO_METHOD(onSettingBtnClicked);
-    b.TROMO_METHOD(OnTromoHVLShopButtonClick).TROMO_METHOD(onTromoAnywhereClicked).TROMO_METHOD(OnARViewBtnClick);
+    b.TROMO_METHOD(OnTromoHVLShopButtonClick)
+        .TROMO_METHOD(onTromoAnywhereClicked)
+        .TROMO_METHOD(OnARViewBtnClick);
     b.TROMO_METHOD(onRegisterButtonClick).TROMO_METHOD(OnTutorialRegisterClick).TROMO_METHOD(DiamonClick);
     b.TROMO_METHOD(OpenWebHomePage);
 }
@@ -53,16 +55,20 @@ void HomeManager::Start() {
     Screen::setOrientation(ScreenOrientation::Portrait);
     setCurrentState(HOME_STATE::STARTUP);
     if (Navigator* bar = navigator.get())
-        navItemActivated_ = bar->OnItemActivated.subscribe([this](Navigator::NAV_ITEM_TYPE t) { OnNavItemActivated(t); });
+        navItemActivated_ =
+            bar->OnItemActivated.subscribe([this](Navigator::NAV_ITEM_TYPE t) { OnNavItemActivated(t); });
     if (PageSwiper* strip = pageSwiper.get()) {
         strip->ChangePage(0);
-        pageIdxChanged_ = strip->OnCurrentPageIdxChanged.subscribe([this](int page) { OnCurrentPageIdxChanged(page); });
+        pageIdxChanged_ =
+            strip->OnCurrentPageIdxChanged.subscribe([this](int page) { OnCurrentPageIdxChanged(page); });
     }
 }
 
 void HomeManager::setCurrentState(HOME_STATE state) {
     currentState_ = state;
-    const auto next = [this] { setCurrentState(static_cast<HOME_STATE>(static_cast<int>(currentState_) + 1)); };
+    const auto next = [this] {
+        setCurrentState(static_cast<HOME_STATE>(static_cast<int>(currentState_) + 1));
+    };
     switch (state) {
     case HOME_STATE::STARTUP:
         next();
@@ -87,7 +93,8 @@ void HomeManager::setCurrentState(HOME_STATE state) {
         gate->checkVersion([self] {
             // The gate may answer after the scene has gone, or after the scene was entered anew.
             HomeManager* home = self.get();
-            if (home && home->currentState_ == HOME_STATE::VERSION) home->setCurrentState(HOME_STATE::DONE);
+            if (home && home->currentState_ == HOME_STATE::VERSION)
+                home->setCurrentState(HOME_STATE::DONE);
         });
         break;
     }
@@ -96,37 +103,48 @@ void HomeManager::setCurrentState(HOME_STATE state) {
     }
 }
 
-bool HomeManager::isBusy() const { return currentState_ != HOME_STATE::DONE || Utils::hasPopup(); }
+bool HomeManager::isBusy() const {
+    return currentState_ != HOME_STATE::DONE || Utils::hasPopup();
+}
 
 void HomeManager::OnNavItemActivated(Navigator::NAV_ITEM_TYPE type) {
-    if (PageSwiper* strip = pageSwiper.get()) strip->ChangePage(static_cast<int>(type));
+    if (PageSwiper* strip = pageSwiper.get())
+        strip->ChangePage(static_cast<int>(type));
 }
 
 void HomeManager::OnCurrentPageIdxChanged(int page) {
-    if (Navigator* bar = navigator.get()) bar->ActiveIndex(page, true);
+    if (Navigator* bar = navigator.get())
+        bar->ActiveIndex(page, true);
 }
 
 void HomeManager::OnGamePlayBtnClick() {
-    if (!isBusy()) open(screens.gameModePopup, "the game-mode popup");
+    if (!isBusy())
+        open(screens.gameModePopup, "the game-mode popup");
 }
 
 void HomeManager::onDiscordBtnClicked() {
-    if (!isBusy()) Utils::OpenDiscord();
+    if (!isBusy())
+        Utils::OpenDiscord();
 }
 
 void HomeManager::onSettingBtnClicked() {
-    if (!isBusy()) open(screens.settingsPopup, "the settings popup");
+    if (!isBusy())
+        open(screens.settingsPopup, "the settings popup");
 }
 
 void HomeManager::OnTromoHVLShopButtonClick() {
-    if (!isBusy()) Utils::OpenShop();
+    if (!isBusy())
+        Utils::OpenShop();
 }
 
 void HomeManager::onTromoAnywhereClicked() {
-    if (!isBusy()) openTromoAnywhere();
+    if (!isBusy())
+        openTromoAnywhere();
 }
 
-void HomeManager::OnARViewBtnClick() { openARView(); }
+void HomeManager::OnARViewBtnClick() {
+    openARView();
+}
 
 void HomeManager::onRegisterButtonClick() {
     if (signedIn())
@@ -135,14 +153,21 @@ void HomeManager::onRegisterButtonClick() {
         MessagePopup::Create(std::string(POPUPTITLE::SORRY), std::string(kLoginToRegister), {});
 }
 
-void HomeManager::OnTutorialRegisterClick() { TutorialRegisterPopup::Create(); }
+void HomeManager::OnTutorialRegisterClick() {
+    TutorialRegisterPopup::Create();
+}
 
-void HomeManager::DiamonClick() { Utils::ShowComingSoonPopup(); }
+void HomeManager::DiamonClick() {
+    Utils::ShowComingSoonPopup();
+}
 
-void HomeManager::OpenWebHomePage() { Utils::OpenWebHome(); }
+void HomeManager::OpenWebHomePage() {
+    Utils::OpenWebHome();
+}
 
 void HomeManager::openARView() {
-    if (SceneMgr* scenes = SceneMgr::instance.get()) scenes->PushARViewer(std::nullopt);
+    if (SceneMgr* scenes = SceneMgr::instance.get())
+        scenes->PushARViewer(std::nullopt);
 }
 
 void HomeManager::openTromoAnywhere() {
@@ -154,7 +179,8 @@ void HomeManager::openTromoAnywhere() {
         MessagePopup::Create("", std::string(kNeedsTileForAnywhere), {});
         return;
     }
-    if (SceneMgr* scenes = SceneMgr::instance.get()) scenes->PushTromoAnywhere(std::nullopt);
+    if (SceneMgr* scenes = SceneMgr::instance.get())
+        scenes->PushTromoAnywhere(std::nullopt);
 }
 
 } // namespace tromo

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
-
 #include "app/Navigator.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/TypeRegistry.h"
+
+#include <functional>
 
 namespace tromo {
 

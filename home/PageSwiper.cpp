@@ -17,12 +17,15 @@ void PageSwiper::bind(TypeBuilder<PageSwiper>& b) {
 }
 
 void PageSwiper::Start() {
-    if (!canvasScaler) canvasScaler = GetComponentInParent<CanvasScaler>();
+    if (!canvasScaler)
+        canvasScaler = GetComponentInParent<CanvasScaler>();
     panelX = stripX();
     setCurrentPageIndex(0);
 }
 
-void PageSwiper::OnDestroy() { slide_.Kill(); }
+void PageSwiper::OnDestroy() {
+    slide_.Kill();
+}
 
 void PageSwiper::setCurrentPageIndex(int index) {
     currentPageIndex_ = index;
@@ -89,7 +92,8 @@ void PageSwiper::slideTo(float x) {
 }
 
 void PageSwiper::ChangePage(int pIdx) {
-    if (pIdx < 0 || pIdx == currentPageIndex_ || pIdx >= pageCount()) return;
+    if (pIdx < 0 || pIdx == currentPageIndex_ || pIdx >= pageCount())
+        return;
     const float target = panelX - pageSize * static_cast<float>(pIdx - currentPageIndex_);
     slideTo(target);
     panelX = target;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/RectTransform.h"
@@ -9,6 +7,8 @@
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/EventHandlers.h"
+
+#include <vector>
 
 namespace tromo::platform {
 class CanvasScaler;

@@ -10,11 +10,14 @@ namespace tromo {
 
 using namespace platform;
 
-void PageTemplateSlot::bind(TypeBuilder<PageTemplateSlot>& b) { b.TROMO_FIELD(templateKey); }
+void PageTemplateSlot::bind(TypeBuilder<PageTemplateSlot>& b) {
+    b.TROMO_FIELD(templateKey);
+}
 
 void PageTemplateSlot::Start() {
     ContentCatalogue* content = services().content;
-    if (templateKey.empty() || !content) return;
+    if (templateKey.empty() || !content)
+        return;
     if (!content->find(templateKey)) {
         Log::info("page " + gameObject().name() + ": no template " + templateKey + " in this content");
         return;
@@ -33,6 +36,8 @@ Routine PageTemplateSlot::place() {
     placed = Instantiate(load.value()->prefab, &gameObject());
 }
 
-void PageTemplateSlot::OnDestroy() { load_.release(); }
+void PageTemplateSlot::OnDestroy() {
+    load_.release();
+}
 
 } // namespace tromo

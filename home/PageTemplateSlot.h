@@ -1,12 +1,12 @@
 #pragma once
 
-#include <string>
-
 #include "platform/content/Assets.h"
 #include "platform/content/ContentCatalogue.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/TypeRegistry.h"
+
+#include <string>
 
 namespace tromo {
 

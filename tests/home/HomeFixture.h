@@ -41,24 +41,27 @@ protected:
         AuthenticationManager::Instance->PreferredUsername = std::move(preferredName);
         app().host().secureStore().set(PlayerPrefConstants::USER_ID_TOKEN, "header.payload.signature");
         app().preferences().setString(PlayerPrefConstants::USER_NAME, "user-1");
-        app().http()->reply("GET", ENDPOINTS::url(ENDPOINTS::GET_ROSTER) + "*",
-                            platform::ScriptedHttpClient::ok(R"({"TromoID": "T-1", "Tiles": )" + tilesJson + "}"));
+        app().http()->reply(
+            "GET", ENDPOINTS::url(ENDPOINTS::GET_ROSTER) + "*",
+            platform::ScriptedHttpClient::ok(R"({"TromoID": "T-1", "Tiles": )" + tilesJson + "}"));
         AuthenticationManager::Instance->setAuthStatus(AUTHENTICATION_STATUS::AUTHENTICATED);
-        ASSERT_TRUE(app().runUntil([] { return RosterManager::instance->getRosterResult().TromoID == "T-1"; }, 5));
+        ASSERT_TRUE(
+            app().runUntil([] { return RosterManager::instance->getRosterResult().TromoID == "T-1"; }, 5));
     }
     void enterHome() {
         SceneMgr::instance->Push("Home", platform::LoadSceneMode::Single);
-        ASSERT_TRUE(app().runUntil([this] { return app().activeSceneName() == "Home" && app().find<HomeManager>(); }));
+        ASSERT_TRUE(app().runUntil(
+            [this] { return app().activeSceneName() == "Home" && app().find<HomeManager>(); }));
         app().step();
     }
     // Whether a popup of type T shows within the time.
-    template <class T>
-    bool shows(float maxSeconds = 2) {
+    template <class T> bool shows(float maxSeconds = 2) {
         return app().runUntil([this] { return app().find<T>() != nullptr; }, maxSeconds);
     }
     // The shown message popup's title and message once one shows; empty when none does.
     std::pair<std::string, std::string> popupText(float maxSeconds = 2) {
-        if (!app().runUntil([] { return MessagePopup::instanceObject.get() != nullptr; }, maxSeconds)) return {};
+        if (!app().runUntil([] { return MessagePopup::instanceObject.get() != nullptr; }, maxSeconds))
+            return {};
         app().step();
         MessagePopup& popup = *MessagePopup::instanceObject;
         return {popup.titleText ? popup.titleText->text : std::string(),

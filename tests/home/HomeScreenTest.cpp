@@ -29,8 +29,8 @@ struct HomeScreen : HomeFixture {};
 // A published update that the installed build (number 0) is older than, and that may be skipped.
 struct HomeWithAnUpdate : HomeFixture {
     HomeWithAnUpdate() {
-        cloud.database->setDocument("versions", "v150",
-                                    {{"number", "5"}, {"version", "1.5.0"}, {"force", false}, {"device", "ALL"}});
+        cloud.database->setDocument(
+            "versions", "v150", {{"number", "5"}, {"version", "1.5.0"}, {"force", false}, {"device", "ALL"}});
     }
 };
 
@@ -122,9 +122,10 @@ TEST_F(HomeScreen, TheSceneButtonsReachTheirActions) {
     enterHome();
     const std::string page = "Canvas/Pages/Strip/HomePage/";
     ASSERT_TRUE(app().click(page + "AnywhereCard"));
-    EXPECT_EQ(popupText(), std::make_pair(std::string(),
-                                          std::string("You need to have at least one Tesselon registered to use "
-                                                      "Tromo Anywhere.")));
+    EXPECT_EQ(
+        popupText(),
+        std::make_pair(std::string(), std::string("You need to have at least one Tesselon registered to use "
+                                                  "Tromo Anywhere.")));
     app().step(2);
     EXPECT_EQ(app().activeSceneName(), "Home");
     EXPECT_FALSE(app().logged("loadScene Tromo Anywhere"));
@@ -175,8 +176,9 @@ TEST_F(HomeScreen, RegisteringAsksASignedOutUserToSignIn) {
     launch();
     enterHome();
     ASSERT_TRUE(app().click("Canvas/Pages/Strip/HomePage/RegisterButton"));
-    EXPECT_EQ(popupText(), std::make_pair(std::string("SORRY"),
-                                          std::string("Please login to your account\nand check your connection.")));
+    EXPECT_EQ(popupText(),
+              std::make_pair(std::string("SORRY"),
+                             std::string("Please login to your account\nand check your connection.")));
     EXPECT_FALSE(shows<RegisterTileScannerPopup>(0.5f));
 }
 
@@ -202,7 +204,9 @@ struct ContentWithRosterPage {
                 std::filesystem::create_directory_symlink(entry.path(), dir / entry.path().filename());
         }
         nlohmann::json catalogue = nlohmann::json::parse(std::ifstream(source / "catalog.json"));
-        catalogue["entries"].push_back({{"key", "RosterPage"}, {"kind", "prefab"}, {"path", "RosterPage.json"},
+        catalogue["entries"].push_back({{"key", "RosterPage"},
+                                        {"kind", "prefab"},
+                                        {"path", "RosterPage.json"},
                                         {"labels", nlohmann::json::array()}});
         std::ofstream(dir / "catalog.json") << catalogue.dump(2);
         std::ofstream(dir / "RosterPage.json")

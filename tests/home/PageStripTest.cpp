@@ -7,10 +7,10 @@
 #include "home/PageSwiper.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
-#include "platform/ui/UiLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/home/HomeFixture.h"
 
 #include <initializer_list>
@@ -38,7 +38,8 @@ struct PageStrip : HomeFixture {
         for (float dx : steps) {
             data.delta = {dx, 0};
             strip->OnDrag(data);
-            if (during) during();
+            if (during)
+                during();
         }
         strip->OnEndDrag(data);
     }
@@ -152,7 +153,8 @@ TEST_F(PageStrip, TheFeaturedPictureChangesEveryTwoHoursAndWrapsAround) {
     EXPECT_EQ(picture->currentSpriteIdx, 1);
     EXPECT_EQ(image.sprite, picture->sprites[1]);
     EXPECT_NEAR(picture->spriteDuration, FeaturedTromoController::SPRITE_DURATION, 0.1f);
-    for (std::size_t i = 1; i < picture->sprites.size(); ++i) picture->changeSprite();
+    for (std::size_t i = 1; i < picture->sprites.size(); ++i)
+        picture->changeSprite();
     EXPECT_EQ(picture->currentSpriteIdx, 0);
     EXPECT_EQ(image.sprite, picture->sprites[0]);
 
@@ -164,7 +166,8 @@ TEST_F(PageStrip, TheFeaturedPictureChangesEveryTwoHoursAndWrapsAround) {
 }
 
 TEST_F(PageStrip, AFingerSwipingAcrossAButtonTurnsThePageWithoutPressingIt) {
-    const Rect button = screenRect(*app().object("Canvas/Pages/Strip/HomePage/RegisterButton")->rectTransform());
+    const Rect button =
+        screenRect(*app().object("Canvas/Pages/Strip/HomePage/RegisterButton")->rectTransform());
     Vector2 finger = button.center();
     Input& input = app().engine().input();
     input.queuePointer({0, finger, PointerPhase::Down});
