@@ -30,7 +30,7 @@ void RegisterTileScannerPopup::Create() {
 }
 
 void RegisterTileScannerPopup::OnHelpButtonClick() {
-    TutorialRegisterPopup::Create();
+    tutorialCreation_ = TutorialRegisterPopup::Create();
 }
 
 void RegisterTileScannerPopup::Awake() {

@@ -33,7 +33,7 @@ private:
     void onRedeemSuccess(const RedeemResult& result);
 
     platform::Subscription redeemSubscription_;
-    // The tutorial opened at start, while its template is still on its way.
+    // The tutorial this scanner opened last, while its template is still on its way.
     platform::RoutineHandle tutorialCreation_;
 };
 

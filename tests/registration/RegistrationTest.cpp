@@ -10,6 +10,7 @@
 #include "data/Tile.h"
 #include "platform/engine/Services.h"
 #include "platform/store/Preferences.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Text.h"
 #include "platform/vision/CameraSources.h"
 #include "registration/BarcodeAwardedPopup.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace tromo::testing {
@@ -315,7 +317,58 @@ TEST_F(RegistrationTest, TheTutorialComesOnceWithAWorkingCameraAndNothingIsReadB
     ASSERT_TRUE(closeMessage());
     ASSERT_TRUE(app->runUntil([] { return !WaitingPopup::Instance; }, 2));
     ASSERT_TRUE(app->click("RegisterTileScannerPopup/HelpButton"));
-    EXPECT_TRUE(app->runUntil([this] { return app->find<TutorialRegisterPopup>() != nullptr; }, 2));
+    ASSERT_TRUE(app->runUntil([this] { return app->find<TutorialRegisterPopup>() != nullptr; }, 2));
+
+    // Its layout keeps to the screen: matched by height on a screen wider than 9:16, else by width.
+    CanvasScaler& scaler = *app->find<TutorialRegisterPopup>()->canvasScaler;
+    app->step();
+    EXPECT_EQ(scaler.matchWidthOrHeight, 0.0f);
+    app->engine().screen().width = 1920;
+    app->engine().screen().height = 1080;
+    app->step();
+    EXPECT_EQ(scaler.matchWidthOrHeight, 1.0f);
+}
+
+TEST_F(RegistrationTest, EveryOtherReplyIsASorryThatLeavesTheScannerReading) {
+    startSignedOut();
+    signIn();
+    // A camera looking at a plain grey card: the scanner reads nothing and stays open.
+    const fs::path grey = rosterDir / "grey.pgm";
+    {
+        std::ofstream out(grey, std::ios::binary);
+        out << "P5 64 48 255\n" << std::string(64 * 48, '\x80');
+    }
+    installFileCamera(grey);
+    skipTutorial();
+    ASSERT_TRUE(openScanner());
+    app->advance(2);
+    ASSERT_FALSE(MessagePopup::instanceObject);
+
+    const std::string invalid(REGISTER_TILE_MESSAGES::INVALID);
+    const std::pair<std::string, std::string> replies[] = {
+        {"Pre-registered", std::string(REGISTER_TILE_MESSAGES::PRE_REGISTERED)},
+        {"User does not own this tile", invalid},
+        {"Invalid Tile", invalid},
+        {"Tile Not Found", invalid},
+        {"A status nobody planned for", invalid},
+        {"", invalid},
+    };
+    for (const auto& [status, text] : replies) {
+        SCOPED_TRACE(status);
+        RedeemResult reply;
+        reply.Status = status;
+        RosterManager::instance->onRedeemSuccess.invoke(reply);
+        EXPECT_EQ(shownMessage(), std::make_pair(std::string("SORRY"), text));
+        ASSERT_TRUE(closeMessage());
+        EXPECT_TRUE(RegisterTileScannerPopup::instanceObject);
+    }
+    // A success that names neither a tile nor a mod shows nothing and closes nothing.
+    RedeemResult bare;
+    bare.Status = "Success";
+    RosterManager::instance->onRedeemSuccess.invoke(bare);
+    app->advance(1);
+    EXPECT_FALSE(MessagePopup::instanceObject);
+    EXPECT_TRUE(RegisterTileScannerPopup::instanceObject);
 }
 
 TEST_F(RegistrationTest, TheDigitalDropScannerOnlyLogsWhatItReads) {
