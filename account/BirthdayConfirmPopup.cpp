@@ -56,20 +56,24 @@ void BirthdayConfirmPopup::Create(std::function<void()> finishCallback) {
             finishCallback();
         return;
     }
-    openSinglePopup("BirthdayConfirmPopup", instanceObject, [finishCallback = std::move(finishCallback)](GameObject&) {
-        if (finishCallback)
-            finishCallback();
-    });
+    openSinglePopup("BirthdayConfirmPopup", instanceObject,
+                    [finishCallback = std::move(finishCallback)](GameObject&) {
+                        if (finishCallback)
+                            finishCallback();
+                    });
 }
 
 void BirthdayConfirmPopup::Start() {
     BasePopup::Start();
     DateSelector* selector = birthSelector.get();
     if (selector) {
-        selector->setDate(std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(DateSelector::localNow())});
-        for (const Ref<Dropdown>* list : {&selector->dayDropdown, &selector->monthDropdown, &selector->yearDropdown}) {
+        selector->setDate(
+            std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(DateSelector::localNow())});
+        for (const Ref<Dropdown>* list :
+             {&selector->dayDropdown, &selector->monthDropdown, &selector->yearDropdown}) {
             if (Dropdown* d = list->get())
-                listSubscriptions_.push_back(d->onValueChanged.subscribe([this](int v) { onValueChanged(v); }));
+                listSubscriptions_.push_back(
+                    d->onValueChanged.subscribe([this](int v) { onValueChanged(v); }));
         }
     }
     // Nothing is chosen yet: today's date would make anyone under age.
@@ -106,8 +110,12 @@ void BirthdayConfirmPopup::continuePressed() {
     close();
 }
 
-void BirthdayConfirmPopup::close() { Close(); }
+void BirthdayConfirmPopup::close() {
+    Close();
+}
 
-void BirthdayConfirmPopup::termAndPrivacy() { Utils::OpenTermsPage(); }
+void BirthdayConfirmPopup::termAndPrivacy() {
+    Utils::OpenTermsPage();
+}
 
 } // namespace tromo

@@ -4,6 +4,8 @@
 
 namespace tromo {
 
-void CalendarPopup::bind(platform::TypeBuilder<CalendarPopup>& b) { bindBase(b); }
+void CalendarPopup::bind(platform::TypeBuilder<CalendarPopup>& b) {
+    bindBase(b);
+}
 
 } // namespace tromo

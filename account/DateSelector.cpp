@@ -35,7 +35,9 @@ void DateSelector::bind(TypeBuilder<DateSelector>& b) {
     b.TROMO_FIELD(dayDropdown).TROMO_FIELD(monthDropdown).TROMO_FIELD(yearDropdown);
 }
 
-void DateSelector::Awake() { init(); }
+void DateSelector::Awake() {
+    init();
+}
 
 local_time<seconds> DateSelector::localNow() {
     const std::time_t now = std::time(nullptr);

@@ -1,7 +1,6 @@
 #include "account/DeleteAccountPopup.h"
 
 #include "account/SinglePopup.h"
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
@@ -19,7 +18,9 @@ void DeleteAccountPopup::bind(TypeBuilder<DeleteAccountPopup>& b) {
     b.TROMO_METHOD(OnYesBtnClick).TROMO_METHOD(OnNoBtnClick);
 }
 
-void DeleteAccountPopup::Create() { openSinglePopup("DeleteAccountPopup", instanceObject); }
+void DeleteAccountPopup::Create() {
+    openSinglePopup("DeleteAccountPopup", instanceObject);
+}
 
 void DeleteAccountPopup::OnYesBtnClick() {
     if (cancelAccount)
@@ -29,7 +30,9 @@ void DeleteAccountPopup::OnYesBtnClick() {
     Close();
 }
 
-void DeleteAccountPopup::OnNoBtnClick() { Close(); }
+void DeleteAccountPopup::OnNoBtnClick() {
+    Close();
+}
 
 void DeleteAccountPopup::OnDestroy() {
     forgetSinglePopup(instanceObject, gameObject());

@@ -24,11 +24,15 @@ bool isAsciiLetterOrDigit(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool isBlank(unsigned char c) {
+    return c == ' ' || c == '\t';
+}
 
 // A byte of a non-ASCII character. The text is known to be valid UTF-8 by then; the C1 controls
 // (U+0080 to U+009F, encoded C2 80 to C2 9F) are caught separately.
-bool isNonAscii(unsigned char c) { return c >= 0x80; }
+bool isNonAscii(unsigned char c) {
+    return c >= 0x80;
+}
 
 bool isAtomByte(unsigned char c) {
     return isAsciiLetterOrDigit(c) || isNonAscii(c) ||
@@ -122,7 +126,7 @@ bool isDomain(std::string_view text) {
     }
 }
 
-Result<std::string> readAddrSpec(std::string_view text) {
+Result<std::string> readAddress(std::string_view text) {
     if (text.size() > kMaxAddress)
         return invalid("longer than " + std::to_string(kMaxAddress) + " bytes");
     // The "@" that ends the local part: after a quoted local part, the one that follows it, as a
@@ -187,7 +191,7 @@ Result<MailAddress> MailAddress::parse(std::string_view text) {
         return invalid("a control character");
     const std::string_view mailbox = trimBlanks(text);
     MailAddress parsed;
-    std::string_view spec = mailbox;
+    std::string_view bare = mailbox;
     if (mailbox.ends_with('>')) {
         const std::size_t open = mailbox.rfind('<');
         if (open == std::string_view::npos)
@@ -196,9 +200,9 @@ Result<MailAddress> MailAddress::parse(std::string_view text) {
         if (!name)
             return name.error();
         parsed.displayName = std::move(name).value();
-        spec = mailbox.substr(open + 1, mailbox.size() - open - 2);
+        bare = mailbox.substr(open + 1, mailbox.size() - open - 2);
     }
-    auto address = readAddrSpec(spec);
+    auto address = readAddress(bare);
     if (!address)
         return address.error();
     parsed.address = std::move(address).value();

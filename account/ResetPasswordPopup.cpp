@@ -1,5 +1,6 @@
 #include "account/ResetPasswordPopup.h"
 
+#include "account/FormFields.h"
 #include "account/MailAddress.h"
 #include "account/PasswordAdvisor.h"
 #include "account/SinglePopup.h"
@@ -28,23 +29,30 @@ struct ScoreLook {
     std::string_view text;
     Color color;
 };
-constexpr ScoreLook kScoreLooks[] = {{"Blank", kRed}, {"Weak", kRed}, {"Medium", kYellow}, {"Strong", kGreen}};
+constexpr ScoreLook kScoreLooks[] = {
+    {"Blank", kRed}, {"Weak", kRed}, {"Medium", kYellow}, {"Strong", kGreen}};
 constexpr std::string_view kResetTitle = "Reset Password";
 constexpr std::string_view kCompleteTitle = "Complete";
 constexpr std::string_view kCodeSentTo = "Send code via email: <#EAFF00>{0}</color>";
 
 std::string_view statusName(AUTHENTICATION_STATUS status) {
-    static constexpr std::array<std::string_view, 11> names = {
-        "NONE",    "AUTHENTICATED",      "REFRESHING_TOKEN", "LOG_IN",
-        "LOG_IN_FAILED", "SIGN_UP",      "SIGN_UP_SUCCESSFUL", "SIGN_OUT",
-        "FORGOT_PASSWORD", "FORGOT_PASSWORD_CONFIRM", "FORGOT_PASSWORD_CONFIRM_SUCCESSFUL"};
+    static constexpr std::array<std::string_view, 11> names = {"NONE",
+                                                               "AUTHENTICATED",
+                                                               "REFRESHING_TOKEN",
+                                                               "LOG_IN",
+                                                               "LOG_IN_FAILED",
+                                                               "SIGN_UP",
+                                                               "SIGN_UP_SUCCESSFUL",
+                                                               "SIGN_OUT",
+                                                               "FORGOT_PASSWORD",
+                                                               "FORGOT_PASSWORD_CONFIRM",
+                                                               "FORGOT_PASSWORD_CONFIRM_SUCCESSFUL"};
     const auto index = static_cast<std::size_t>(status);
     return index < names.size() ? names[index] : std::string_view("UNKNOWN");
 }
 
 void show(const Ref<GameObject>& object, bool shown) {
-    if (GameObject* o = object.get())
-        o->SetActive(shown);
+    FormFields::showMark(object, shown);
 }
 
 void show(const Ref<Button>& button, bool shown) {
@@ -52,18 +60,11 @@ void show(const Ref<Button>& button, bool shown) {
         b->gameObject().SetActive(shown);
 }
 
-std::string textOf(const Ref<InputField>& field) {
-    const InputField* f = field.get();
-    return f ? f->text() : std::string();
-}
+using FormFields::textOf;
 
-// Colours the placeholder of an empty field red; true when the field is empty.
+// True when the field is empty, its placeholder then turned red.
 bool markIfEmpty(const Ref<InputField>& field, const Ref<Text>& placeholder) {
-    if (!textOf(field).empty())
-        return false;
-    if (Text* p = placeholder.get())
-        p->color = kRed;
-    return true;
+    return !FormFields::requireFilled(field, placeholder.get());
 }
 
 } // namespace
@@ -87,7 +88,10 @@ Ref<GameObject> ResetPasswordPopup::instanceObject;
 void ResetPasswordPopup::bind(TypeBuilder<ResetPasswordPopup>& b) {
     bindBase(b);
     b.TROMO_FIELD(title).TROMO_FIELD(emailPanel).TROMO_FIELD(emailInputField).TROMO_FIELD(emailPlaceHolder);
-    b.TROMO_FIELD(emailNotice).TROMO_FIELD(emailInputActiveObject).TROMO_FIELD(messagePanel).TROMO_FIELD(messageTxt);
+    b.TROMO_FIELD(emailNotice)
+        .TROMO_FIELD(emailInputActiveObject)
+        .TROMO_FIELD(messagePanel)
+        .TROMO_FIELD(messageTxt);
     b.TROMO_FIELD(confirmPanel).TROMO_FIELD(codeInputField).TROMO_FIELD(codePlaceHolder);
     b.TROMO_FIELD(passwordInputField).TROMO_FIELD(passwordPlaceHolder).TROMO_FIELD(showPasswordBtn);
     b.TROMO_FIELD(completePanel).TROMO_FIELD(cancelButton).TROMO_FIELD(confirmButton).TROMO_FIELD(okButton);
@@ -96,7 +100,9 @@ void ResetPasswordPopup::bind(TypeBuilder<ResetPasswordPopup>& b) {
     b.TROMO_METHOD(close).TROMO_METHOD(onEmailValueChange).TROMO_METHOD(onInputChange);
 }
 
-void ResetPasswordPopup::Create() { openSinglePopup("ResetPasswordPopup", instanceObject); }
+void ResetPasswordPopup::Create() {
+    openSinglePopup("ResetPasswordPopup", instanceObject);
+}
 
 void ResetPasswordPopup::Awake() {
     if (Text* t = title.get())
@@ -180,7 +186,9 @@ void ResetPasswordPopup::updateConfirmButton() {
     Utils::setButtonInteractable(confirmButton.get(), isCurrentStepValid(), 1, 0.5f);
 }
 
-std::string ResetPasswordPopup::email() const { return textOf(emailInputField); }
+std::string ResetPasswordPopup::email() const {
+    return textOf(emailInputField);
+}
 
 void ResetPasswordPopup::confirm() {
     AuthenticationManager* auth = AuthenticationManager::Instance.get();
@@ -238,7 +246,9 @@ void ResetPasswordPopup::showPasswordToggle() {
     field->ActivateInputField();
 }
 
-void ResetPasswordPopup::close() { Close(); }
+void ResetPasswordPopup::close() {
+    Close();
+}
 
 void ResetPasswordPopup::onEmailValueChange() {
     show(emailInputActiveObject, !email().empty());
@@ -248,7 +258,8 @@ void ResetPasswordPopup::onEmailValueChange() {
 void ResetPasswordPopup::onInputChange() {
     updateConfirmButton();
     if (Text* score = passwordScoreTxt.get()) {
-        const ScoreLook& look = kScoreLooks[static_cast<std::size_t>(PasswordAdvisor::CheckStrength(textOf(passwordInputField)))];
+        const ScoreLook& look =
+            kScoreLooks[static_cast<std::size_t>(PasswordAdvisor::CheckStrength(textOf(passwordInputField)))];
         score->setText(std::string(look.text));
         score->color = look.color;
     }

@@ -1,7 +1,6 @@
 #include "account/UnderageMessagePopup.h"
 
 #include "account/SinglePopup.h"
-
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
@@ -18,15 +17,20 @@ void UnderageMessagePopup::bind(TypeBuilder<UnderageMessagePopup>& b) {
 }
 
 void UnderageMessagePopup::Create(std::function<void()> closeAction) {
-    openSinglePopup("UnderageMessagePopup", instanceObject, [closeAction = std::move(closeAction)](GameObject& object) {
-        if (UnderageMessagePopup* popup = object.GetComponent<UnderageMessagePopup>())
-            popup->init(closeAction);
-    });
+    openSinglePopup("UnderageMessagePopup", instanceObject,
+                    [closeAction = std::move(closeAction)](GameObject& object) {
+                        if (UnderageMessagePopup* popup = object.GetComponent<UnderageMessagePopup>())
+                            popup->init(closeAction);
+                    });
 }
 
-void UnderageMessagePopup::init(std::function<void()> action) { closeAction = std::move(action); }
+void UnderageMessagePopup::init(std::function<void()> action) {
+    closeAction = std::move(action);
+}
 
-void UnderageMessagePopup::onCloseClicked() { Close(); }
+void UnderageMessagePopup::onCloseClicked() {
+    Close();
+}
 
 void UnderageMessagePopup::OnDestroy() {
     forgetSinglePopup(instanceObject, gameObject());

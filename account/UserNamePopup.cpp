@@ -1,6 +1,7 @@
 #include "account/UserNamePopup.h"
 
 #include "account/AuthenticationManager.h"
+#include "account/FormFields.h"
 #include "account/SinglePopup.h"
 #include "app/MessagePopup.h"
 #include "app/Utils.h"
@@ -26,7 +27,9 @@ void UserNamePopup::bind(TypeBuilder<UserNamePopup>& b) {
     b.TROMO_METHOD(UsernameValueChanged).TROMO_METHOD(Submit);
 }
 
-void UserNamePopup::Create() { openSinglePopup("UserNamePopup", shown_); }
+void UserNamePopup::Create() {
+    openSinglePopup("UserNamePopup", shown_);
+}
 
 void UserNamePopup::Start() {
     BasePopup::Start();
@@ -45,15 +48,12 @@ void UserNamePopup::OnDestroy() {
 }
 
 void UserNamePopup::UsernameValueChanged() {
-    const InputField* field = usernameField.get();
-    Utils::setButtonInteractable(submitButton.get(), field && !field->text().empty(), 1, 0.5f);
+    Utils::setButtonInteractable(submitButton.get(), FormFields::isFilled(usernameField), 1, 0.5f);
 }
 
 void UserNamePopup::Submit() {
-    const InputField* field = usernameField.get();
-    if (!field || field->text().empty())
-        return;
-    StartRoutine(submitRoutine(field->text()));
+    if (FormFields::isFilled(usernameField))
+        StartRoutine(submitRoutine(FormFields::textOf(usernameField)));
 }
 
 Routine UserNamePopup::submitRoutine(std::string name) {

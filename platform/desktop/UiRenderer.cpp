@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RawImage.h"
@@ -119,6 +120,12 @@ void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
             drawText(item, *text, text == caretText);
         } else if (auto* image = dynamic_cast<Image*>(graphic)) {
             drawImage(item, *image);
+            const GameObject& object = image->gameObject();
+            if (const auto* dropdown = object.GetComponent<Dropdown>())
+                drawDropdownArrow(item, *dropdown);
+            else if (const GameObject* parent = object.parent())
+                if (const auto* owner = parent->GetComponent<Dropdown>(); owner && owner->list() == &object)
+                    drawDropdownThumb(item, *owner);
         } else if (dynamic_cast<RawImage*>(graphic)) {
             // NOTE: Video and camera pictures are not decoded yet; their surface shows as a dark panel.
             Color c = graphic->color;
@@ -275,6 +282,41 @@ void UiRenderer::drawImage(const UiDrawItem& item, const Image& image) {
     SDL_SetTextureAlphaMod(texture, s.a);
     const SDL_FRect f = toSdl(r);
     SDL_RenderCopyF(renderer_, texture, nullptr, &f);
+}
+
+void UiRenderer::drawDropdownArrow(const UiDrawItem& item, const Dropdown& dropdown) {
+    const Text* caption = dropdown.captionText.get();
+    Color c = caption ? caption->color : Color::white();
+    c.a *= item.groupAlpha * (dropdown.IsInteractable() ? 1.0f : 0.5f);
+    const SDL_FRect f = toSdl(item.rect);
+    const float size = f.h * 0.22f;
+    const float cx = f.x + f.w - f.h * 0.45f, cy = f.y + f.h / 2;
+    // SDL's y grows downwards: a closed field's arrow has its point below its base.
+    const float tip = dropdown.IsExpanded() ? -size / 2 : size / 2;
+    const SDL_Color colour = sdlColor(c);
+    const SDL_Vertex vertices[] = {{{cx - size, cy - tip}, colour, {0, 0}},
+                                   {{cx + size, cy - tip}, colour, {0, 0}},
+                                   {{cx, cy + tip}, colour, {0, 0}}};
+    SDL_RenderGeometry(renderer_, nullptr, vertices, 3, nullptr, 0);
+}
+
+void UiRenderer::drawDropdownThumb(const UiDrawItem& item, const Dropdown& dropdown) {
+    if (!dropdown.listScrolls())
+        return;
+    const float scale = uiFrame(*dropdown.gameObject().rectTransform()).scale.y;
+    const float rows = static_cast<float>(std::max(1, dropdown.visibleItems));
+    const float shown = std::min(1.0f, rows / static_cast<float>(dropdown.options.size()));
+    const Rect r = item.rect;
+    const float width = std::max(4.0f, Dropdown::kScrollGutter * 0.4f * scale);
+    // Never so short that it cannot be seen, however long the list.
+    const float height = std::max(r.height * shown, width * 4);
+    // Screen y grows upwards here: the thumb starts at the top of the track.
+    const float top = r.y + r.height - (r.height - height) * dropdown.listScrollPosition();
+    const Text* caption = dropdown.captionText.get();
+    Color c = caption ? caption->color : Color::white();
+    c.a *= 0.6f * item.groupAlpha;
+    fillRounded({r.x + r.width - Dropdown::kScrollGutter * 0.7f * scale, top - height, width, height},
+                width / 2, c);
 }
 
 UiRenderer::CachedText* UiRenderer::textTexture(TTF_Font* font, const std::string& text) {

@@ -17,6 +17,7 @@ namespace tromo::platform {
 
 class Text;
 class Image;
+class Dropdown;
 
 // Draws the UI tree the way the canvases order it (UiDrawItem list: back to front) onto an SDL renderer
 // whose current target is as large as the engine's screen: images (colours, sprites, fills, rounded
@@ -46,6 +47,10 @@ private:
 
     void drawImage(const UiDrawItem& item, const Image& image);
     void drawText(const UiDrawItem& item, const Text& text, bool caret);
+    // The drop-down's own marks: the arrow of its field, pointing down when closed and up when open,
+    // and the scroll thumb of its open list when the list holds more than it shows.
+    void drawDropdownArrow(const UiDrawItem& item, const Dropdown& dropdown);
+    void drawDropdownThumb(const UiDrawItem& item, const Dropdown& dropdown);
     void fillRect(Rect r, Color c);
     void fillRounded(Rect r, float radius, Color c);
     void fillRadial(Rect r, float amount, bool clockwise, Color c);

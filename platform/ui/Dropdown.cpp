@@ -69,14 +69,21 @@ void Dropdown::bind(TypeBuilder<Dropdown>& b) {
         .field("normalColor", &Dropdown::normalColor)
         .field("pressedColor", &Dropdown::pressedColor)
         .field("disabledColor", &Dropdown::disabledColor);
-    b.TROMO_FIELD(captionText).TROMO_FIELD(options).TROMO_FIELD(onValueChanged).field("value", &Dropdown::value_);
+    b.TROMO_FIELD(captionText)
+        .TROMO_FIELD(options)
+        .TROMO_FIELD(onValueChanged)
+        .field("value", &Dropdown::value_);
     b.TROMO_FIELD(itemHeight).TROMO_FIELD(visibleItems).TROMO_FIELD(listColor).TROMO_FIELD(listSprite);
     b.TROMO_FIELD(selectedColor);
 }
 
-void Dropdown::setValue(int index) { set(index, Notify::Yes); }
+void Dropdown::setValue(int index) {
+    set(index, Notify::Yes);
+}
 
-void Dropdown::SetValueWithoutNotify(int index) { set(index, Notify::No); }
+void Dropdown::SetValueWithoutNotify(int index) {
+    set(index, Notify::No);
+}
 
 void Dropdown::set(int index, Notify notify) {
     const int last = std::max(0, static_cast<int>(options.size()) - 1);
@@ -120,7 +127,9 @@ void Dropdown::OnDisable() {
     Selectable::OnDisable();
 }
 
-void Dropdown::OnDestroy() { Hide(); }
+void Dropdown::OnDestroy() {
+    Hide();
+}
 
 void Dropdown::OnPointerClick(PointerEventData&) {
     if (!isActiveAndEnabled() || !IsInteractable())
@@ -191,7 +200,11 @@ void Dropdown::buildList(GameObject& canvasRoot) {
     const Text* caption = captionText.get();
     for (int i = 0; i < count; ++i) {
         GameObject& item = GameObject::Create("Item " + std::to_string(i), &content, TransformKind::Rect);
-        hangFromTop(item, -itemHeight * static_cast<float>(i), itemHeight);
+        RectTransform& itemRect = hangFromTop(item, -itemHeight * static_cast<float>(i), itemHeight);
+        if (count > rows) {
+            itemRect.sizeDelta.x = -kScrollGutter;
+            itemRect.anchoredPosition.x = -kScrollGutter / 2;
+        }
         // Every option takes presses; only the chosen one shows its highlight.
         item.AddComponent<Image>().color = i == value_ ? selectedColor : Color{0, 0, 0, 0};
         DropdownItem& handler = item.AddComponent<DropdownItem>();
@@ -242,6 +255,8 @@ float Dropdown::listScrollPosition() const {
     return scroll ? 1 - scroll->verticalNormalizedPosition() : 0;
 }
 
-bool Dropdown::listScrolls() const { return list_ && static_cast<int>(options.size()) > std::max(1, visibleItems); }
+bool Dropdown::listScrolls() const {
+    return list_ && static_cast<int>(options.size()) > std::max(1, visibleItems);
+}
 
 } // namespace tromo::platform

@@ -35,6 +35,8 @@ public:
     Color listColor{0.106f, 0.165f, 0.247f, 1};
     std::string listSprite;
     Color selectedColor{1, 0.478f, 0.102f, 0.35f};
+    // When the list scrolls, its options leave this much room at the right for the scroll thumb.
+    static constexpr float kScrollGutter = 32;
 
     // The chosen option's index: 0 with no options, else always one of them.
     int value() const { return value_; }

@@ -56,7 +56,7 @@ AccountFixture::~AccountFixture() {
     std::filesystem::remove_all(devstackDir);
 }
 
-void AccountFixture::startApp(const std::filesystem::path& dataDir) {
+void AccountFixture::startApp(const std::filesystem::path& dataDir, Launch launch) {
     TestApp::Options options;
     options.launch = false;
     options.dataDir = dataDir;
@@ -78,7 +78,8 @@ void AccountFixture::startApp(const std::filesystem::path& dataDir) {
             return std::nullopt;
         return ScriptedHttpClient::ok("{}");
     });
-    app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+    if (launch == Launch::Again)
+        app->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
     app->host().launch();
     ASSERT_TRUE(app->runUntil([this] { return AuthenticationManager::Instance.get() != nullptr; }, 10));
     ASSERT_TRUE(app->runUntil([this] { return auth().provider != nullptr; }, 10));

@@ -23,8 +23,10 @@ protected:
     AccountFixture();
     ~AccountFixture() override;
 
-    // Starts an app (the intro seen before) on the data folder and runs it to "Login" or "Home".
-    void startApp(const std::filesystem::path& dataDir = {});
+    // Whether the app has been launched before (its intro seen) or is a fresh install that plays it.
+    enum class Launch { Again, First };
+    // Starts an app on the data folder and runs it to "Login" or "Home".
+    void startApp(const std::filesystem::path& dataDir = {}, Launch launch = Launch::Again);
     void stopApp();
 
     AuthenticationManager& auth() const;

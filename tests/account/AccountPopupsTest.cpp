@@ -1,6 +1,7 @@
 #include "account/BirthdayConfirmPopup.h"
 #include "account/DateSelector.h"
 #include "account/DeleteAccountPopup.h"
+#include "account/FormFields.h"
 #include "account/ResetPasswordPopup.h"
 #include "account/UnderageMessagePopup.h"
 #include "account/UserNamePopup.h"
@@ -12,9 +13,9 @@
 #include "platform/store/Preferences.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
-#include "platform/ui/UiLayout.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
 #include "roster_api/RosterManager.h"
 #include "services/rosterapi/RosterApiModule.h"
 #include "tests/account/AccountFixture.h"
@@ -98,8 +99,7 @@ protected:
         app->advance(1);
     }
 
-    template <class T>
-    T* component(const std::string& path) const {
+    template <class T> T* component(const std::string& path) const {
         GameObject* o = app->object(path);
         return o ? o->GetComponent<T>() : nullptr;
     }
@@ -138,7 +138,8 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     makeAccount("tromo-reset-01", "rae@tesselon.example", oldPassword);
     startApp();
     ASSERT_EQ(app->activeSceneName(), "Login");
-    ASSERT_TRUE(app->runUntil([this] { return app->object("Canvas/PreLoginPane/PreLoginButton") != nullptr; }, 5));
+    ASSERT_TRUE(
+        app->runUntil([this] { return app->object("Canvas/PreLoginPane/PreLoginButton") != nullptr; }, 5));
     ASSERT_TRUE(app->click("Canvas/PreLoginPane/PreLoginButton"));
     ASSERT_TRUE(app->click("Canvas/LoginForm/ForgotPasswordButton"));
     ASSERT_TRUE(app->runUntil([this] { return reset() != nullptr; }, 5));
@@ -151,8 +152,8 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     // Only a bare address lets the request go.
     const std::string email = std::string(kReset) + "EmailPanel/EmailInput";
     const int before = *poolRequests;
-    for (const char* typed : {" rae@tesselon.example", "rae@tesselon.example ", "Rae <rae@tesselon.example>",
-                              "rae@", "rae"}) {
+    for (const char* typed :
+         {" rae@tesselon.example", "rae@tesselon.example ", "Rae <rae@tesselon.example>", "rae@", "rae"}) {
         retype(email, typed);
         EXPECT_TRUE(app->object(email + "/ActiveMark")) << "the mark shows while the field holds text";
         EXPECT_FALSE(interactable(std::string(kReset) + "ConfirmButton")) << typed;
@@ -165,7 +166,8 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     app->step();
     EXPECT_FALSE(app->object(email + "/ActiveMark"));
     reset()->confirm();
-    EXPECT_EQ(component<Text>(email + "/Placeholder")->color, kRed) << "an empty address turns its placeholder red";
+    EXPECT_EQ(component<Text>(email + "/Placeholder")->color, FormFields::kMissingColor)
+        << "an empty address turns its placeholder red";
 
     retype(email, "rae@tesselon.example");
     ASSERT_TRUE(interactable(std::string(kReset) + "ConfirmButton"));
@@ -180,8 +182,10 @@ TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
     // Both empty fields show what is missing, and nothing is sent.
     const int requests = *poolRequests;
     reset()->confirm();
-    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/CodeInput/Placeholder")->color, kRed);
-    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/PasswordInput/Placeholder")->color, kRed);
+    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/CodeInput/Placeholder")->color,
+              FormFields::kMissingColor);
+    EXPECT_EQ(component<Text>(std::string(kReset) + "ConfirmPanel/PasswordInput/Placeholder")->color,
+              FormFields::kMissingColor);
     app->step(3);
     EXPECT_EQ(*poolRequests, requests);
 
@@ -273,7 +277,8 @@ TEST_F(AccountPopups, CancelStepsBackAndARefusedCodeLeavesTheStep) {
     // Opening another replaces this one; cancel on the first step closes.
     GameObject* first = ResetPasswordPopup::instanceObject.get();
     ResetPasswordPopup::Create();
-    ASSERT_TRUE(app->runUntil([&] { return reset() && ResetPasswordPopup::instanceObject.get() != first; }, 5));
+    ASSERT_TRUE(
+        app->runUntil([&] { return reset() && ResetPasswordPopup::instanceObject.get() != first; }, 5));
     app->step();
     EXPECT_EQ(app->findAll<ResetPasswordPopup>().size(), 1u);
     EXPECT_EQ(reset()->currentStep(), Step::EMAIL);
@@ -300,11 +305,13 @@ TEST_F(AccountPopups, TheAgeGateCountsThirteenYearsOf365Days) {
     DateSelector& selector = *gate->birthSelector;
     EXPECT_EQ(selector.GetDate(), daysAgo(0)) << "the selector starts on today";
     EXPECT_EQ(selector.yearDropdown->options.front(), "1905");
-    EXPECT_EQ(selector.yearDropdown->options.back(),
-              std::to_string(static_cast<int>(daysAgo(0).year())));
+    EXPECT_EQ(selector.yearDropdown->options.back(), std::to_string(static_cast<int>(daysAgo(0).year())));
     EXPECT_EQ(selector.monthDropdown->options[3], "Apr");
     EXPECT_EQ(selector.dayDropdown->options.size(), 31u);
     EXPECT_FALSE(interactable(panel + "ContinueButton")) << "nothing chosen yet";
+    ASSERT_TRUE(app->click(panel + "TermsButton"));
+    ASSERT_FALSE(app->device().openedUrls.empty());
+    EXPECT_TRUE(app->device().openedUrls.back().ends_with("pages/terms"));
 
     // The 31st of April, chosen in the lists, is no date: continuing waits for one.
     ASSERT_TRUE(app->click(panel + "BirthSelector/Month"));
@@ -313,7 +320,8 @@ TEST_F(AccountPopups, TheAgeGateCountsThirteenYearsOf365Days) {
     const std::string months = panel + "BirthSelector/Month/Dropdown List";
     ASSERT_TRUE(app->object(months));
     for (int i = 0; i < 30; ++i) {
-        app->engine().input().queueScroll(platform::screenRect(*app->object(months)->rectTransform()).center(), {0, 1});
+        app->engine().input().queueScroll(
+            platform::screenRect(*app->object(months)->rectTransform()).center(), {0, 1});
         app->step();
     }
     ASSERT_TRUE(app->click(panel + "BirthSelector/Month/Dropdown List/Content/Item 3"));
@@ -369,7 +377,8 @@ TEST(DateSelectorAge, WholeDaysDividedBy365) {
     // February 2013, three days before the 13th birthday.
     EXPECT_EQ(DateSelector::ageAt(birth, at(2013, 2, 25, 23)), 12);
     EXPECT_EQ(DateSelector::ageAt(birth, at(2013, 2, 26, 0)), 13);
-    EXPECT_EQ(DateSelector::ageAt(birth, at(1998, 3, 1, 0)), 0) << "a date still to come is no age, not a negative one";
+    EXPECT_EQ(DateSelector::ageAt(birth, at(1998, 3, 1, 0)), 0)
+        << "a date still to come is no age, not a negative one";
 }
 
 TEST_F(AccountPopups, AUserNameIsCreatedOnceAndThenChanged) {

@@ -147,6 +147,25 @@ TEST_F(DropdownTest, TheListOpensAtTheChoiceAndScrolls) {
     EXPECT_EQ(caption->text, std::to_string(1905 + shown));
     EXPECT_EQ(heard, std::vector<int>{shown});
 
+    // A press on an option that turns into a drag scrolls the list and chooses nothing.
+    click(centre(*field));
+    tick();
+    const float before = dropdown->listScrollPosition();
+    const Vector2 start = centre(*item(shown));
+    pointer(PointerPhase::Down, start);
+    tick();
+    for (int step = 1; step <= 4; ++step) {
+        pointer(PointerPhase::Move, start + Vector2{0, 60.0f * static_cast<float>(step)});
+        tick();
+    }
+    pointer(PointerPhase::Up, start + Vector2{0, 240});
+    tick();
+    EXPECT_TRUE(dropdown->IsExpanded());
+    EXPECT_GT(dropdown->listScrollPosition(), before) << "dragged up, the list moves on towards its end";
+    EXPECT_EQ(dropdown->value(), shown);
+    EXPECT_EQ(heard.size(), 1u);
+    click({100, 1800});
+
     // The chosen option in the middle comes up in the middle of the list.
     dropdown->setValue(60);
     click(centre(*field));
