@@ -156,6 +156,7 @@ TEST_F(OffscreenApp, TheHomeScreenShowsItsFirstPageAndTheBarBelowIt) {
     host->content().loadScene("Home", LoadSceneMode::Single);
     frames(20);
 
+    // TROMO_HOME_SHOT=FILE keeps the picture, to look at the screen after a change of its layout.
     const auto file = std::getenv("TROMO_HOME_SHOT") ? std::filesystem::path(std::getenv("TROMO_HOME_SHOT"))
                                                      : dataDir / "home.png";
     ASSERT_TRUE(window->saveScreenshot(file));
