@@ -45,6 +45,12 @@
 #include "cloud/OneSignalManager.h"
 #include "cloud/VersionDisplay.h"
 #include "home/EventManager.h"
+#include "home/FeaturedTromoController.h"
+#include "home/HomeCenterDots.h"
+#include "home/HomeContentContainer.h"
+#include "home/HomeManager.h"
+#include "home/PageSwiper.h"
+#include "home/PageTemplateSlot.h"
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/VideoPlayer.h"
@@ -113,6 +119,12 @@ void registerAppTypes() {
     types.add<DeleteAccountPopup>();
     types.add<CalendarPopup>();
     types.add<EventManager>();
+    types.add<HomeManager>();
+    types.add<PageSwiper>();
+    types.add<HomeCenterDots>();
+    types.add<HomeContentContainer>();
+    types.add<FeaturedTromoController>();
+    types.add<PageTemplateSlot>();
     types.add<FirebaseAnalytics>();
     types.add<GamePlayManager>();
     types.add<OneSignalManager>();

@@ -121,13 +121,16 @@ std::string AccountFixture::codeFor(const std::string& email, const std::string&
 }
 
 void AccountFixture::makeAccount(const std::string& username, const std::string& email,
-                                 const std::string& password) {
+                                 const std::string& password, const std::string& preferredUsername) {
     int status = 0;
+    json attributes = json::array({{{"Name", "email"}, {"Value", email}}});
+    if (!preferredUsername.empty())
+        attributes.push_back({{"Name", "preferred_username"}, {"Value", preferredUsername}});
     poolRequest("SignUp",
                 {{"ClientId", "tromo-dev-client"},
                  {"Username", username},
                  {"Password", password},
-                 {"UserAttributes", json::array({{{"Name", "email"}, {"Value", email}}})}},
+                 {"UserAttributes", attributes}},
                 &status);
     ASSERT_EQ(status, 200);
     poolRequest("ConfirmSignUp",

@@ -32,8 +32,10 @@ protected:
     AuthenticationManager& auth() const;
     // Runs frames until the manager has announced `count` statuses since the last clear; false if not.
     bool runUntilStatuses(std::size_t count, float maxSeconds = 10);
-    // An account made and confirmed directly on the stand-in.
-    void makeAccount(const std::string& username, const std::string& email, const std::string& password);
+    // An account made and confirmed directly on the stand-in; without a public name the home screen asks
+    // for one when the account signs in.
+    void makeAccount(const std::string& username, const std::string& email, const std::string& password,
+                     const std::string& preferredUsername = "");
     // The latest code the stand-in delivered to the address for the purpose.
     std::string codeFor(const std::string& email, const std::string& purpose) const;
     // The shown message popup's title and message, once one is showing; empty when none appears.

@@ -74,7 +74,8 @@ protected:
 
     // The app on the stand-ins, signed out, its roster requests going to the roster stand-in.
     void startSignedOut() {
-        makeAccount("scan-user", "scan@example.org", "Passw0rd!");
+        // With a public name, so that the home screen opened by the sign-in does not ask for one.
+        makeAccount("scan-user", "scan@example.org", "Passw0rd!", "Scanner");
         startApp();
         ENDPOINTS::setBaseAddress(rosterServer->baseUrl() + "/");
         app->http()->addHandler(

@@ -150,6 +150,44 @@ TEST_F(OffscreenApp, TheLoginScreenIsDrawnWhereItsLayoutPutsIt) {
               0);
 }
 
+TEST_F(OffscreenApp, TheHomeScreenShowsItsFirstPageAndTheBarBelowIt) {
+    host->content().initialize();
+    frames(2);
+    host->content().loadScene("Home", LoadSceneMode::Single);
+    frames(20);
+
+    // TROMO_HOME_SHOT=FILE keeps the picture, to look at the screen after a change of its layout.
+    const auto file = std::getenv("TROMO_HOME_SHOT") ? std::filesystem::path(std::getenv("TROMO_HOME_SHOT"))
+                                                     : dataDir / "home.png";
+    ASSERT_TRUE(window->saveScreenshot(file));
+    Picture picture(file);
+    ASSERT_NE(picture.surface, nullptr);
+
+    // The register button in orange with its dark caption; the featured picture drawn in its frame.
+    GameObject* button = host->engine().Find("Canvas/Pages/Strip/HomePage/RegisterButton");
+    GameObject* featured = host->engine().Find("Canvas/Pages/Strip/HomePage/Featured/Strip/FeaturedCard/Glow/Picture");
+    GameObject* bar = host->engine().Find("Canvas/NavigationBar/HomeButton");
+    GameObject* market = host->engine().Find("Canvas/Pages/Strip/MarketPage/Panel");
+    ASSERT_TRUE(button && featured && bar && market);
+    const Rect buttonRect = screenRect(*button->rectTransform());
+    const SDL_Color orange{0xFF, 0x7A, 0x1A, 0xFF};
+    EXPECT_TRUE(near(picture.at({buttonRect.x + buttonRect.width * 0.08f, buttonRect.center().y}), orange));
+    EXPECT_GT(countColour(picture, buttonRect, {0x0E, 0x1A, 0x2B, 0xFF}), 40);
+    const Rect pictureRect = screenRect(*featured->rectTransform());
+    std::set<Uint32> colours;
+    for (float y = pictureRect.y + 2; y < pictureRect.y + pictureRect.height - 2; y += 5) {
+        for (float x = pictureRect.x + 2; x < pictureRect.x + pictureRect.width - 2; x += 5) {
+            const SDL_Color c = picture.at({x, y});
+            colours.insert(static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b);
+        }
+    }
+    EXPECT_GT(colours.size(), 30u);
+    // The active item of the bar is orange; the market page waits off screen to the right.
+    const Rect barRect = screenRect(*bar->rectTransform());
+    EXPECT_TRUE(near(picture.at({barRect.x + 10, barRect.y + 10}), orange));
+    EXPECT_GE(screenRect(*market->rectTransform()).x, 1080);
+}
+
 TEST(DesktopDevice, OpensOnlyWebAndMailLinks) {
     EXPECT_TRUE(DesktopDevice::isOpenableUrl("https://tesselon.example/pages/terms"));
     EXPECT_TRUE(DesktopDevice::isOpenableUrl("HTTP://tesselon.example"));
