@@ -6,6 +6,7 @@
 #include "app/SceneMgr.h"
 #include "app/Utils.h"
 #include "data/Definitions.h"
+#include "data/Messages.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefab.h"
@@ -27,12 +28,6 @@ void show(GameObject* object, bool shown) {
         object->SetActive(shown);
 }
 
-std::string filled(std::string_view pattern, std::string_view value) {
-    std::string text(pattern);
-    if (const auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, value);
-    return text;
-}
 
 } // namespace
 
@@ -99,7 +94,7 @@ void LoginManager::onAuthStatus(AUTHENTICATION_STATUS status) {
         setCurrentState(LOGIN_STATE::VERIFY);
         const AuthenticationManager* auth = AuthenticationManager::Instance.get();
         if (Text* message = verifyMessage.get())
-            message->setText(filled(kVerifyMessage, auth ? auth->currentEmail : std::string()));
+            message->setText(fillIn(kVerifyMessage, auth ? auth->currentEmail : std::string()));
         break;
     }
     case AUTHENTICATION_STATUS::AUTHENTICATED:

@@ -5,6 +5,7 @@
 #include "account/PasswordAdvisor.h"
 #include "account/SinglePopup.h"
 #include "app/Utils.h"
+#include "data/Messages.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -147,10 +148,8 @@ void ResetPasswordPopup::setCurrentStep(RESET_PASSWORD_STEP step) {
     }
     if (step == RESET_PASSWORD_STEP::MESSAGE) {
         const AuthenticationManager* auth = AuthenticationManager::Instance.get();
-        std::string message(kCodeSentTo);
-        message.replace(message.find("{0}"), 3, auth ? auth->currentEmail : std::string());
         if (Text* m = messageTxt.get())
-            m->setText(std::move(message));
+            m->setText(fillIn(kCodeSentTo, auth ? auth->currentEmail : std::string()));
     }
     if (step == RESET_PASSWORD_STEP::COMPLETE) {
         if (Text* t = title.get()) {

@@ -22,12 +22,6 @@ constexpr std::string_view kSizeLine = "\nTotal size: {0} MB";
 constexpr std::string_view kPercentage = "{0}%";
 constexpr std::string_view kDownloaded = "{0} MB / {1} MB";
 
-std::string fill(std::string_view pattern, const std::string& first, const std::string& second = {}) {
-    std::string out(pattern);
-    if (auto at = out.find("{0}"); at != std::string::npos) out.replace(at, 3, first);
-    if (auto at = out.find("{1}"); at != std::string::npos) out.replace(at, 3, second);
-    return out;
-}
 
 // Whole numbers, a half going to the even neighbour, whatever the floating-point rounding mode.
 long roundHalfEven(double value) {
@@ -59,7 +53,7 @@ std::string AssetDownloaderProgressPopup::megabytes(std::uint64_t bytes) {
 }
 
 std::string AssetDownloaderProgressPopup::percentage(double fraction) {
-    return fill(kPercentage, std::to_string(roundHalfEven(fraction * 100.0)));
+    return fillIn(kPercentage, std::to_string(roundHalfEven(fraction * 100.0)));
 }
 
 bool AssetDownloaderProgressPopup::isShowing() const {
@@ -74,7 +68,7 @@ std::string AssetDownloaderProgressPopup::message() const {
 void AssetDownloaderProgressPopup::Show(long size, std::function<void()> confirmFunc,
                                         std::function<void()> cancelFunc) {
     setTexts(ASSET_MESSAGE::NEW_ASSET_TILE,
-             message() + fill(kSizeLine, megabytes(static_cast<std::uint64_t>(size))));
+             message() + fillIn(kSizeLine, megabytes(static_cast<std::uint64_t>(size))));
     setState(DOWNLOADER_STATE::MESSAGE);
     setActions(std::move(confirmFunc), std::move(cancelFunc));
     makeVisible();
@@ -84,7 +78,7 @@ void AssetDownloaderProgressPopup::Error(long size, std::function<void()> confir
                                          std::function<void()> cancelFunc) {
     setTexts(ASSET_MESSAGE::CONNECTION_ERROR_TITLE,
              std::string(ASSET_MESSAGE::CONNECTION_ERROR_MESSAGE) +
-                 fill(kSizeLine, megabytes(static_cast<std::uint64_t>(size))));
+                 fillIn(kSizeLine, megabytes(static_cast<std::uint64_t>(size))));
     setState(DOWNLOADER_STATE::MESSAGE);
     setActions(std::move(confirmFunc), std::move(cancelFunc));
     makeVisible();
@@ -101,7 +95,7 @@ void AssetDownloaderProgressPopup::updateFromDownloadStatus(const DownloadStatus
         slider->setValue(static_cast<float>(std::clamp(fraction, 0.01, 1.0)));
     }
     if (Text* amount = downloadedText.get())
-        amount->setText(fill(kDownloaded, megabytes(status.downloadedBytes), megabytes(status.totalBytes)));
+        amount->setText(fillIn(kDownloaded, megabytes(status.downloadedBytes), megabytes(status.totalBytes)));
     setState(DOWNLOADER_STATE::DOWNLOADING);
     makeVisible();
 }

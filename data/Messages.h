@@ -3,9 +3,31 @@
 // Texts that several screens share. A "\n" is a line break; "{0}" is filled by the caller.
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace tromo {
+
+// The text with its first "{0}" (and "{1}") filled in: fillIn("Registering {0}...", "Tesselon") is
+// "Registering Tesselon...". A placeholder the text lacks is left out; the values are taken as they are.
+inline std::string fillIn(std::string_view pattern, std::string_view first, std::string_view second = {}) {
+    // Both places are found in the pattern itself, so that a value holding "{1}" stays as it is.
+    struct Place {
+        std::size_t at;
+        std::string_view value;
+    };
+    Place places[2] = {{pattern.find("{0}"), first}, {pattern.find("{1}"), second}};
+    if (places[1].at < places[0].at) std::swap(places[0], places[1]);
+    std::string text;
+    std::size_t from = 0;
+    for (const Place& place : places) {
+        if (place.at == std::string_view::npos) continue;
+        text.append(pattern.substr(from, place.at - from)).append(place.value);
+        from = place.at + 3;
+    }
+    return text.append(pattern.substr(from));
+}
 
 struct API_MESSAGE {
     static constexpr std::string_view CONNECTION_ERROR =

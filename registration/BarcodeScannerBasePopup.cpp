@@ -12,7 +12,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RawImage.h"
 #include "platform/vision/CameraSource.h"
-#include "registration/TextFormat.h"
 
 namespace tromo {
 

@@ -10,7 +10,6 @@
 #include "platform/store/Preferences.h"
 #include "platform/ui/Utf8.h"
 #include "registration/BarcodeAwardedPopup.h"
-#include "registration/TextFormat.h"
 #include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
 

@@ -70,12 +70,6 @@ bool replyStillWanted(std::uint64_t session, std::string_view request) {
     return false;
 }
 
-std::string replaceFirst(std::string text, std::string_view what, std::string_view with) {
-    if (const auto at = text.find(what); at != std::string::npos)
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 // The LEVEL member name ("ALL_STAR") of a level.
 std::string levelMemberName(LEVEL level) {
     std::string name(Utils::playerLevelToStr(level));
@@ -444,7 +438,7 @@ Routine RosterManager::Redeem(std::string tileId, RedeemAction action,
         else if (action == RedeemAction::Deregister)
             waiting = "DE-REGISTERING TESSELON...";
         else
-            waiting = replaceFirst(std::string(RosterText::WAIT_REGISTER), "{0}", RosterText::TESSELON);
+            waiting = fillIn(RosterText::WAIT_REGISTER, RosterText::TESSELON);
         WaitingPopup::Create(waiting);
 
         RedeemRequestBody body;

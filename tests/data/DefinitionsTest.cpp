@@ -66,5 +66,22 @@ TEST(Messages, ContestPagesPairTitlesWithTexts) {
               std::string_view::npos);
 }
 
+TEST(Messages, FillInReplacesTheFirstPlaceholdersOnly) {
+    struct Case {
+        const char* pattern;
+        const char* first;
+        const char* second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Registering {0}...", "Tesselon", "", "Registering Tesselon..."},
+        {"{0} MB / {1} MB", "3.5", "12.0", "3.5 MB / 12.0 MB"},
+        {"no placeholder", "x", "y", "no placeholder"},    // a text without one is left as it is
+        {"{0} and {0}", "a", "", "a and {0}"},              // only the first
+        {"sent to {0}", "{1}@x.example", "z", "sent to {1}@x.example"}, // a value is not filled in again
+    };
+    for (const auto& c : cases) EXPECT_EQ(fillIn(c.pattern, c.first, c.second), c.expected) << c.pattern;
+}
+
 } // namespace
 } // namespace tromo
