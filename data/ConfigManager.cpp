@@ -1,5 +1,6 @@
 #include "data/ConfigManager.h"
 
+#include "data/DocumentLoad.h"
 #include "data/RandomHelper.h"
 #include "platform/content/Assets.h"
 #include "platform/content/ContentCatalogue.h"
@@ -49,19 +50,9 @@ template <class Store> Routine loadDocument(bool* flag, DocumentRef ref, const c
         Log::error(std::string("config: no content reference ") + refName + " to load from");
         co_return;
     }
-    ContentCatalogue* content = services().content;
-    if (!content) {
-        Log::error("config: no content catalogue to load " + key + " from");
-        co_return;
-    }
-    AssetHandle<TextAsset> handle = content->load<TextAsset>(key);
-    co_await handle.operation();
-    if (!handle.succeeded()) {
-        Log::error("config: cannot load " + key + ": " + handle.error().describe());
-        co_return;
-    }
-    keptDocuments().push_back(handle);
-    store(key, handle.result()->text);
+    const Result<std::string> text = co_await loadTextDocument(key, keptDocuments(), "config");
+    if (text)
+        store(key, *text);
 }
 
 // The document's text as a T, or none (logged). Problems below the top level are logged as warnings and
@@ -70,8 +61,7 @@ template <class T>
 std::optional<T> mapDocument(const std::string& key, const std::string& text, const char* expected) {
     JsonReport report;
     std::optional<T> value = parseRecord<T>(text, &report);
-    for (const auto& line : report.lines)
-        Log::warning("config: " + key + ": " + line);
+    report.logWarnings("config: " + key + ": ");
     if (!value)
         Log::error("config: " + key + " is not " + expected);
     return value;

@@ -7,6 +7,7 @@
 #include "app/WaitingPopup.h"
 #include "assets/AssetManager.h"
 #include "data/ConfigManager.h"
+#include "data/DocumentLoad.h"
 #include "data/Endpoints.h"
 #include "data/Messages.h"
 #include "data/NameMatching.h"
@@ -240,8 +241,7 @@ Operation<RosterManager::ApiReply<T>> RosterManager::call(std::string name, std:
         if constexpr (!std::is_same_v<T, Done>) {
             JsonReport report;
             auto record = parseRecord<T>(reply.text, &report);
-            for (const auto& line : report.lines)
-                Log::warning(name + " reply: " + line);
+            report.logWarnings(name + " reply: ");
             // NOTE: a reply that is not the record is a failure rather than an empty one, so that a broken
             // reply neither wipes the screens nor replaces a good cache.
             if (!record) {
@@ -311,8 +311,7 @@ bool RosterManager::LoadRostersFromCached() {
         return false;
     JsonReport report;
     auto mapped = parseRecord<Roster>(prefs->getString(API_CACHE_KEYS::ROSTER_MANAGER_ROSTERS), &report);
-    for (const auto& line : report.lines)
-        Log::warning("cached roster: " + line);
+    report.logWarnings("cached roster: ");
     if (!mapped) {
         Log::warning("The cached roster cannot be read");
         return false;
@@ -653,25 +652,6 @@ void RosterManager::loadSprites(std::function<void()> callback) {
 
 namespace {
 
-// The text of a catalogue document, or none (logged).
-Routine loadText(std::string key, std::vector<AssetHandle<TextAsset>>& kept,
-                 std::optional<std::string>& out) {
-    out.reset();
-    ContentCatalogue* content = services().content;
-    if (!content || key.empty()) {
-        Log::error("No content to load " + key + " from");
-        co_return;
-    }
-    AssetHandle<TextAsset> handle = content->load<TextAsset>(key);
-    co_await handle.operation();
-    if (!handle.succeeded()) {
-        Log::error("Cannot load " + key + ": " + handle.error().describe());
-        co_return;
-    }
-    kept.push_back(handle);
-    out = handle.result()->text;
-}
-
 std::string documentKey(AssetReference AssetManager::*member, const char* fallback) {
     AssetManager* assets = AssetManager::instance.get();
     return assets && (assets->*member).isSet() ? (assets->*member).key : std::string(fallback);
@@ -681,14 +661,12 @@ std::string documentKey(AssetReference AssetManager::*member, const char* fallba
 
 Routine RosterManager::LoadMasterTiles() {
     const std::string key = documentKey(&AssetManager::MasterTilesRef, "MasterTiles");
-    std::optional<std::string> text;
-    co_await loadText(key, documentLoads_, text);
+    const Result<std::string> text = co_await loadTextDocument(key, documentLoads_, "roster");
     if (!text)
         co_return;
     JsonReport report;
     auto tiles = parseRecord<std::map<std::string, MasterTile>>(*text, &report);
-    for (const auto& line : report.lines)
-        Log::warning(key + ": " + line);
+    report.logWarnings(key + ": ");
     if (!tiles) {
         Log::error(key + " is not a JSON object of master tiles");
         co_return;
@@ -698,8 +676,7 @@ Routine RosterManager::LoadMasterTiles() {
 
 Routine RosterManager::LoadSlugSKU() {
     const std::string key = documentKey(&AssetManager::SlugSKURef, "SlugSKU");
-    std::optional<std::string> text;
-    co_await loadText(key, documentLoads_, text);
+    const Result<std::string> text = co_await loadTextDocument(key, documentLoads_, "roster");
     if (!text)
         co_return;
     // Parsed in order: allSKUs lists the slugs as the document has them.

@@ -1,5 +1,7 @@
 #include "platform/json/JsonMapper.h"
 
+#include "platform/engine/Log.h"
+
 #include "platform/json/JsonFields.h"
 
 namespace tromo::platform::json_detail {
@@ -86,3 +88,11 @@ std::string dumpText(const nlohmann::json& json, int indent) {
 }
 
 } // namespace tromo::platform::json_detail
+
+namespace tromo::platform {
+
+void JsonReport::logWarnings(std::string_view prefix) const {
+    for (const auto& line : lines) Log::warning(std::string(prefix) + line);
+}
+
+} // namespace tromo::platform

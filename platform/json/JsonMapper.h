@@ -53,6 +53,8 @@ struct JsonReport {
 
     bool empty() const { return lines.empty(); }
     void add(std::string line) { lines.push_back(std::move(line)); }
+    // Each line as a warning in the log, after `prefix` ("roster reply: ").
+    void logWarnings(std::string_view prefix) const;
 };
 
 namespace json_detail {
