@@ -29,8 +29,7 @@ void preload(const std::string& key) {
     ContentCatalogue* content = services().content;
     if (!content || !content->find(key))
         return;
-    if (auto& handle = BasePopup::loadHandlers[key]; !handle.isValid())
-        handle = content->load<PrefabAsset>(key);
+    content->loadKept<PrefabAsset>(key);
 }
 
 std::string isoDate(std::chrono::year_month_day date) {

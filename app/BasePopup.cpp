@@ -10,27 +10,20 @@ namespace tromo {
 
 using namespace platform;
 
-std::map<std::string, AssetHandle<PrefabAsset>> BasePopup::loadHandlers;
 Ref<Component> BasePopup::creationHost;
 
 namespace {
 
 Routine createPopup(std::string key, std::function<void(GameObject&)> callback) {
-    auto& handle = BasePopup::loadHandlers[key];
-    // A handle from an earlier run of the engine (tests start many) no longer belongs to any catalogue.
-    if (!handle.isValid()) {
-        ContentCatalogue* content = services().content;
-        if (!content) {
-            Log::error("cannot create " + key + ": no content catalogue");
-            co_return;
-        }
-        handle = content->load<PrefabAsset>(key);
+    ContentCatalogue* content = services().content;
+    if (!content) {
+        Log::error("cannot create " + key + ": no content catalogue");
+        co_return;
     }
-    const auto load = handle.operation();
+    const auto load = content->loadKept<PrefabAsset>(key).operation();
     co_await load;
     if (!load.succeeded()) {
         Log::error("cannot create the popup " + key + ": " + load.error().describe());
-        BasePopup::loadHandlers.erase(key);
         co_return;
     }
     GameObject* popup = Instantiate(load.value()->prefab);

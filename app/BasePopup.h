@@ -18,8 +18,6 @@ public:
     // The back key may close this popup.
     bool isRemoveOnBackKey = true;
 
-    // Templates loaded so far, by key; each is loaded once per run and kept.
-    static std::map<std::string, platform::AssetHandle<platform::PrefabAsset>> loadHandlers;
     // The long-lived component that hosts popup creations: the asset manager, which fills the slot
     // when it wakes (the shell sits below it).
     static platform::Ref<platform::Component> creationHost;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -78,6 +79,8 @@ struct CatalogueCore {
     std::map<std::string, std::size_t, std::less<>> byKey;
     std::map<std::string, std::vector<std::size_t>, std::less<>> byLabel;
     std::map<std::string, Cached, std::less<>> cache;
+    // Loads the catalogue itself holds for as long as it lives, by key (AssetHandle<T> of their type).
+    std::map<std::string, std::any, std::less<>> kept;
     std::vector<std::function<void()>> pending;
     bool initialized = false;
     std::unique_ptr<CatalogueRemote> remote;
@@ -163,6 +166,11 @@ public:
     const std::filesystem::path& cacheDir() const;
 
     template <class T> AssetHandle<T> load(std::string key);
+    // A load the catalogue keeps for as long as it lives: the first call starts it, later calls give
+    // the same one, so the content is read once per run. One that fails is forgotten, so that a later
+    // call tries again.
+    template <class T> AssetHandle<T> loadKept(std::string key);
+    bool isKept(std::string_view key) const { return core_->kept.find(key) != core_->kept.end(); }
     // Every item under the label, in catalogue order; `onItem` is called as each one arrives.
     template <class T>
     AssetHandle<std::vector<std::shared_ptr<const T>>> loadByLabel(std::string label,
@@ -216,6 +224,18 @@ template <class T> AssetHandle<T> ContentCatalogue::load(std::string key) {
             ++cached.loads;
         }
         promise.resolve(std::move(item));
+    });
+    return handle;
+}
+
+template <class T> AssetHandle<T> ContentCatalogue::loadKept(std::string key) {
+    if (auto it = core_->kept.find(key); it != core_->kept.end()) {
+        if (const auto* held = std::any_cast<AssetHandle<T>>(&it->second)) return *held;
+    }
+    AssetHandle<T> handle = load<T>(key);
+    core_->kept[key] = handle;
+    handle.operation().then([weak = std::weak_ptr(core_), key](const Operation<std::shared_ptr<const T>>& op) {
+        if (auto core = weak.lock(); core && op.failed()) core->kept.erase(key);
     });
     return handle;
 }

@@ -124,7 +124,7 @@ TEST_F(Popups, AWaitingPopupGivesUpAfterThirtySecondsAndOffersTheWayHome) {
 
 TEST_F(Popups, ACloseWhileTheTemplateIsStillLoadingCancelsTheCreation) {
     // Nothing has loaded the template in this run, so the creation has to wait for it.
-    ASSERT_FALSE(BasePopup::loadHandlers["WaitingPopup"].isValid());
+    ASSERT_FALSE(app->host().content().isKept("WaitingPopup"));
     WaitingPopup::Create("Deleting Account...");
     WaitingPopup::close();
     app->advance(1);

@@ -289,3 +289,25 @@ TEST_F(CatalogueFixture, HalfWrittenFilesFromAnEarlierRunAreClearedAtStart) {
     start();
     EXPECT_TRUE(cacheFiles().empty());
 }
+
+TEST_F(CatalogueFixture, AKeptLoadIsReadOnceAndOneThatFailedIsTriedAgain) {
+    auto first = catalogue->loadKept<TextAsset>("Scene");
+    await(first.operation());
+    ASSERT_TRUE(first.succeeded());
+    auto second = catalogue->loadKept<TextAsset>("Scene");
+    EXPECT_TRUE(second.isDone()) << "the kept load itself, already done";
+    EXPECT_EQ(second.result(), first.result());
+    EXPECT_TRUE(catalogue->isKept("Scene"));
+
+    // Not on the device until its bundle is downloaded: the failure is not kept.
+    auto missing = catalogue->loadKept<TextAsset>("C");
+    await(missing.operation());
+    EXPECT_FALSE(missing.succeeded());
+    EXPECT_FALSE(catalogue->isKept("C"));
+    auto download = catalogue->downloadDependencies({"C"});
+    await(download.operation());
+    ASSERT_TRUE(download.succeeded()) << download.error().describe();
+    auto again = catalogue->loadKept<TextAsset>("C");
+    await(again.operation());
+    EXPECT_TRUE(again.succeeded()) << "a later call tries again";
+}
