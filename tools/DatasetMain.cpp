@@ -7,6 +7,7 @@
 // at NAME are not what the pictures give today (the tests keep the content pack's datasets fresh that way).
 
 #include "platform/vision/TargetDataset.h"
+#include "platform/engine/Files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +24,8 @@ int usage() {
 }
 
 bool sameAsFile(const std::string& path, const std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    return in && std::string(std::istreambuf_iterator<char>(in), {}) == bytes;
+    const auto text = tromo::platform::readFile(path);
+    return text && *text == bytes;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/content/Assets.h"
 #include "platform/content/ContentCatalogue.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
 #include "platform/json/JsonFields.h"
@@ -220,10 +221,11 @@ SDL_Texture* UiRenderer::spriteTexture(const std::string& key, std::optional<Sha
         Log::warning("sprite " + key + " is not in the content catalogue");
     } else if (entry->path.ends_with(".json")) {
         // A drawn shape rather than a picture: { "shape": "roundedRect", "radius": 24 }.
-        std::ifstream in(content->pathOf(*entry), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto text = readFile(content->pathOf(*entry));
         Shape s;
-        if (auto parsed = parseDocument(text, entry->path); !parsed.ok()) {
+        if (!text) {
+            Log::warning("sprite " + key + ": " + text.error().message);
+        } else if (auto parsed = parseDocument(*text, entry->path); !parsed.ok()) {
             Log::warning("sprite " + key + ": " + parsed.error().message);
         } else {
             JsonFields fields(parsed.value(), entry->path);

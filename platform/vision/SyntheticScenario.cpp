@@ -1,3 +1,4 @@
+#include "platform/engine/Files.h"
 #include "platform/vision/SyntheticScenario.h"
 
 #include <algorithm>
@@ -419,11 +420,10 @@ Result<Scenario> readScenario(const std::string& scenarioPath) {
     if (fs::file_size(scenarioPath, ec) > kMaxScenarioBytes)
         return Error::of(Error::Kind::BadData,
                          "The synthetic scenario is larger than 16 MB: " + scenarioPath);
-    std::ifstream in(scenarioPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const auto text = readFile(scenarioPath);
+    if (!text) return text.error();
     // Comments are allowed: scenarios are written by hand.
-    const json document = json::parse(text.str(), nullptr, false, true);
+    const json document = json::parse(*text, nullptr, false, true);
     if (document.is_discarded() || !document.is_object())
         return Error::of(Error::Kind::BadData,
                          "The synthetic scenario is not a JSON object: " + scenarioPath);

@@ -1,5 +1,6 @@
 #include "platform/vision/TargetDataset.h"
 
+#include "platform/engine/Files.h"
 #include "platform/vision/FeatureGeometry.h"
 
 #include <algorithm>
@@ -132,11 +133,11 @@ std::string printed(double value) {
     return out.str();
 }
 
-Result<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+Result<std::string> readDatasetFile(const std::string& path) {
+    auto bytes = readFile(path);
+    if (!bytes && bytes.error().kind == Error::Kind::NotFound)
         return Error::of(Error::Kind::NotFound, "The target dataset file is missing.", path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return bytes;
 }
 
 Error damaged(const std::string& path, const std::string& why) {
@@ -222,13 +223,13 @@ std::optional<Error> TargetDataset::save(const std::string& basePath) const {
 
 Result<TargetDataset> TargetDataset::load(const std::string& basePath) {
     const std::string xmlPath = basePath + ".xml", datPath = basePath + ".dat";
-    auto xml = readFile(xmlPath);
+    auto xml = readDatasetFile(xmlPath);
     if (!xml.ok())
         return xml.error();
     auto listed = parseXml(xml.value(), xmlPath);
     if (!listed.ok())
         return listed.error();
-    auto dat = readFile(datPath);
+    auto dat = readDatasetFile(datPath);
     if (!dat.ok())
         return dat.error();
     const std::string& bytes = dat.value();

@@ -1,5 +1,6 @@
 #include "services/docdb/DocumentDatabaseModule.h"
 
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "services/docdb/ServiceSupport.h"
 
@@ -160,10 +161,8 @@ struct DocumentDatabaseModule::Store {
             seeded.bind(1, collection);
             if (seeded.step())
                 continue;
-            std::ifstream in(file);
-            std::stringstream text;
-            text << in.rdbuf();
-            const json data = json::parse(text.str(), nullptr, false);
+            const auto text = platform::readFile(file);
+            const json data = text ? json::parse(*text, nullptr, false) : json();
             const auto documents = data.is_object() ? data.find("documents") : data.end();
             if (!data.is_object() || documents == data.end() || !documents->is_object()) {
                 platform::Log::error("docdb: " + file.string() + " is not {\"documents\": {...}}");
