@@ -1,4 +1,3 @@
-#include "platform/engine/Files.h"
 #include "platform/vision/SyntheticScenario.h"
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
+
+#include "platform/engine/Files.h"
 
 namespace tromo::platform::synthetic {
 
