@@ -14,6 +14,12 @@ public:
     int width() const override { return frame_.width; }
     int height() const override { return frame_.height; }
 
+    std::optional<platform::TexturePixels> pixels() const override {
+        if (frame_.isEmpty()) return std::nullopt;
+        return platform::TexturePixels{frame_.pixels->data(), frame_.width, frame_.height, frame_.bytesPerPixel(),
+                                       frame_.index};
+    }
+
     const platform::CameraFrame& frame() const { return frame_; }
     bool hasFrame() const { return !frame_.isEmpty(); }
     void setFrame(platform::CameraFrame frame) { frame_ = std::move(frame); }

@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/Texture.h"
 #include "platform/ui/Text.h"
 
 #include <SDL2/SDL_image.h>
@@ -81,6 +82,10 @@ UiRenderer::~UiRenderer() {
         if (cached.texture)
             SDL_DestroyTexture(cached.texture);
     }
+    for (auto& [key, upload] : uploads_) {
+        if (upload.texture)
+            SDL_DestroyTexture(upload.texture);
+    }
 }
 
 SDL_FRect UiRenderer::toSdl(Rect r) const {
@@ -129,11 +134,8 @@ void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
             else if (const GameObject* parent = object.parent())
                 if (const auto* owner = parent->GetComponent<Dropdown>(); owner && owner->list() == &object)
                     drawDropdownThumb(item, *owner);
-        } else if (dynamic_cast<RawImage*>(graphic)) {
-            // NOTE: Video and camera pictures are not decoded yet; their surface shows as a dark panel.
-            Color c = graphic->color;
-            c = {c.r * 0.08f, c.g * 0.08f, c.b * 0.1f, c.a * item.groupAlpha};
-            fillRect(item.rect, c);
+        } else if (auto* raw = dynamic_cast<RawImage*>(graphic)) {
+            drawRawImage(item, *raw);
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -353,7 +355,8 @@ UiRenderer::CachedText* UiRenderer::textTexture(TTF_Font* font, const std::strin
 }
 
 void UiRenderer::evictText() {
-    // Texts not drawn for a few seconds go; a changing label would otherwise pile up textures.
+    // Texts and pictures not drawn for a few seconds go; a changing label or a closed camera view would
+    // otherwise pile up textures.
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 300) {
             SDL_DestroyTexture(it->second.texture);
@@ -362,6 +365,64 @@ void UiRenderer::evictText() {
             ++it;
         }
     }
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        if (frame_ - it->second.lastUsed > 300 || it->second.source.expired()) {
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
+            it = uploads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void UiRenderer::drawRawImage(const UiDrawItem& item, const RawImage& image) {
+    const Color tint = image.color;
+    const auto pixels = image.texture ? image.texture->pixels() : std::nullopt;
+    if (!pixels || !pixels->data || pixels->width <= 0 || pixels->height <= 0 ||
+        (pixels->bytesPerPixel != 3 && pixels->bytesPerPixel != 1)) {
+        // NOTE: videos and off-screen views are not decoded here yet; their surface shows as a dark panel.
+        fillRect(item.rect, {tint.r * 0.08f, tint.g * 0.08f, tint.b * 0.1f, tint.a * item.groupAlpha});
+        return;
+    }
+    UploadedPixels& upload = uploads_[image.texture.get()];
+    if (upload.source.lock() != image.texture || upload.width != pixels->width || upload.height != pixels->height) {
+        if (upload.texture)
+            SDL_DestroyTexture(upload.texture);
+        upload.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                           pixels->width, pixels->height);
+        upload.source = image.texture;
+        upload.width = pixels->width;
+        upload.height = pixels->height;
+        upload.version = -1;
+    }
+    upload.lastUsed = frame_;
+    if (!upload.texture)
+        return;
+    if (upload.version != pixels->version) {
+        if (pixels->bytesPerPixel == 3) {
+            SDL_UpdateTexture(upload.texture, nullptr, pixels->data, pixels->width * 3);
+        } else {
+            const std::size_t count = static_cast<std::size_t>(pixels->width) * static_cast<std::size_t>(pixels->height);
+            std::vector<std::uint8_t> rgb(count * 3);
+            for (std::size_t i = 0; i < count; ++i)
+                rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = pixels->data[i];
+            SDL_UpdateTexture(upload.texture, nullptr, rgb.data(), pixels->width * 3);
+        }
+        upload.version = pixels->version;
+    }
+    const auto byte = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); };
+    SDL_SetTextureColorMod(upload.texture, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(upload.texture, byte(tint.a * item.groupAlpha));
+    SDL_SetTextureBlendMode(upload.texture, SDL_BLENDMODE_BLEND);
+    // The UV rectangle counts from the texture's lower-left corner; SDL's rows run top down.
+    const Rect uv = image.uvRect;
+    const SDL_Rect source{static_cast<int>(std::lround(uv.x * pixels->width)),
+                          static_cast<int>(std::lround((1 - uv.y - uv.height) * pixels->height)),
+                          static_cast<int>(std::lround(uv.width * pixels->width)),
+                          static_cast<int>(std::lround(uv.height * pixels->height))};
+    const SDL_FRect target = toSdl(item.rect);
+    SDL_RenderCopyF(renderer_, upload.texture, &source, &target);
 }
 
 void UiRenderer::drawText(const UiDrawItem& item, const Text& text, bool caret) {

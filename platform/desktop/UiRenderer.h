@@ -18,6 +18,8 @@ namespace tromo::platform {
 class Text;
 class Image;
 class Dropdown;
+class RawImage;
+class Texture;
 
 // Draws the UI tree the way the canvases order it (UiDrawItem list: back to front) onto an SDL renderer
 // whose current target is as large as the engine's screen: images (colours, sprites, fills, rounded
@@ -46,6 +48,9 @@ private:
     };
 
     void drawImage(const UiDrawItem& item, const Image& image);
+    // A run-time texture that holds its pixels (a camera picture) is uploaded when they change and drawn;
+    // any other shows as a dark panel.
+    void drawRawImage(const UiDrawItem& item, const RawImage& image);
     void drawText(const UiDrawItem& item, const Text& text, bool caret);
     // The drop-down's own marks: the arrow of its field, pointing down when closed and up when open,
     // and the scroll thumb of its open list when the list holds more than it shows.
@@ -67,6 +72,14 @@ private:
     std::map<std::string, SDL_Texture*> sprites_;
     std::map<std::string, Shape> shapes_;
     std::map<std::pair<TTF_Font*, std::string>, CachedText> texts_;
+    struct UploadedPixels {
+        std::weak_ptr<const Texture> source; // to notice a texture that is gone and a new one at its address
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        long version = -1;
+        long lastUsed = 0;
+    };
+    std::map<const Texture*, UploadedPixels> uploads_;
 };
 
 } // namespace tromo::platform
