@@ -14,8 +14,7 @@ void derive(const tromo::Tile& tile) {
     tile.isMVP();
     tile.isAutograph();
     tile.isFindTheGold();
-    // FIXME: registeredDateTime() is left out while its conversion overflows for years outside
-    // 1677-2262 (a known fault being mended on its own); put it back once that conversion is range-safe.
+    tile.registeredDateTime();
 }
 
 } // namespace
