@@ -18,7 +18,7 @@
 #include "platform/ui/UiLayout.h"
 #include "roster_api/RosterManager.h"
 #include "services/rosterapi/RosterApiModule.h"
-#include "tests/account/AccountFixture.h"
+#include "tests/account/RosterAccountFixture.h"
 #include "tests/platform/userpool/LoopbackHttpClient.h"
 
 #include <chrono>
@@ -42,12 +42,6 @@ using Step = RESET_PASSWORD_STEP;
 constexpr const char* kReset = "ResetPasswordPopup/Panel/";
 constexpr Color kRed{1, 0, 0, 1};
 
-std::filesystem::path tempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tromo-popups-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
 
 // Whether any file under the folder holds the text.
 bool anyFileHolds(const std::filesystem::path& folder, const std::string& text) {
@@ -64,35 +58,8 @@ bool anyFileHolds(const std::filesystem::path& folder, const std::string& text) 
 
 // The app on the stand-in user pool, with the stand-in roster API on a second loopback port for the
 // account deletion.
-class AccountPopups : public AccountFixture {
+class AccountPopups : public RosterAccountFixture {
 protected:
-    AccountPopups() : rosterDir(tempDir()), roster(rosterOptions()) {
-        roster.open(rosterDir, TROMO_CONTENT_DIR);
-        rosterServer = std::make_unique<devstack::LoopbackServer>(
-            std::vector<devstack::DevstackModule*>{&roster}, rosterDir);
-    }
-    ~AccountPopups() override {
-        stopApp();
-        rosterServer.reset();
-        ENDPOINTS::setBaseAddress("");
-        std::filesystem::remove_all(rosterDir);
-    }
-    devstack::RosterApiModule::Options rosterOptions() {
-        devstack::RosterApiModule::Options o;
-        o.keys = [this] { return pool.jwks(); };
-        o.issuer = [this] { return pool.issuer(); };
-        return o;
-    }
-    void startWithRoster() {
-        startApp();
-        ENDPOINTS::setBaseAddress(rosterServer->baseUrl() + "/");
-        app->http()->addHandler([base = rosterServer->baseUrl()](
-                                    const platform::HttpRequest& r) -> std::optional<platform::HttpResponse> {
-            if (!r.url.starts_with(base))
-                return std::nullopt;
-            return LoopbackHttpClient::forward(base, r);
-        });
-    }
     void signIn(const std::string& email, const std::string& password) {
         auth().Login(email, password);
         ASSERT_TRUE(app->runUntil([this] { return auth().isAuthenticated(); }, 20));
@@ -127,9 +94,6 @@ protected:
         app->step();
     }
 
-    std::filesystem::path rosterDir;
-    devstack::RosterApiModule roster;
-    std::unique_ptr<devstack::LoopbackServer> rosterServer;
 };
 
 TEST_F(AccountPopups, APasswordIsResetFromTheLoginSceneToComplete) {
@@ -425,7 +389,7 @@ TEST_F(AccountPopups, AUserNameIsCreatedOnceAndThenChanged) {
 
 TEST_F(AccountPopups, TheAccountIsDeletedOnlyAfterYes) {
     makeAccount("tromo-gone-01", "del@tesselon.example", "Passw0rd!");
-    startWithRoster();
+    startAppWithRoster();
     signIn("del@tesselon.example", "Passw0rd!");
     DeleteAccountPopup::Create();
     ASSERT_TRUE(app->runUntil([] { return DeleteAccountPopup::instanceObject.get() != nullptr; }, 5));

@@ -19,7 +19,7 @@
 #include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
 #include "services/rosterapi/RosterApiModule.h"
-#include "tests/account/AccountFixture.h"
+#include "tests/account/RosterAccountFixture.h"
 #include "tests/platform/userpool/LoopbackHttpClient.h"
 
 #include <algorithm>
@@ -37,53 +37,25 @@ namespace fs = std::filesystem;
 const fs::path kContent = TROMO_CONTENT_DIR;
 const fs::path kCards = TROMO_CARDS_DIR;
 
-fs::path tempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tromo-registration-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
 
 fs::path frontPicture(const std::string& sku) {
     return kContent / "pictures/front" / (sku + ".png");
 }
 
-class RegistrationTest : public AccountFixture {
+class RegistrationTest : public RosterAccountFixture {
 protected:
-    explicit RegistrationTest(int goldOneIn = 0) : rosterDir(tempDir()), roster(rosterOptions(goldOneIn)) {
-        roster.open(rosterDir, TROMO_CONTENT_DIR);
-        rosterServer = std::make_unique<devstack::LoopbackServer>(
-            std::vector<devstack::DevstackModule*>{&roster}, rosterDir);
-    }
+    // 0 never awards the gold mod, 1 awards it to every registration.
+    explicit RegistrationTest(int goldOneIn = 0) : RosterAccountFixture({goldOneIn, 5}) {}
     ~RegistrationTest() override {
         cameraService.reset();
         stopApp();
-        rosterServer.reset();
-        ENDPOINTS::setBaseAddress("");
-        fs::remove_all(rosterDir);
-    }
-    devstack::RosterApiModule::Options rosterOptions(int goldOneIn) {
-        devstack::RosterApiModule::Options o;
-        o.keys = [this] { return pool.jwks(); };
-        o.issuer = [this] { return pool.issuer(); };
-        // 0 never awards the gold mod, 1 awards it to every registration.
-        o.goldOneIn = goldOneIn;
-        o.randomSeed = 5;
-        return o;
     }
 
     // The app on the stand-ins, signed out, its roster requests going to the roster stand-in.
     void startSignedOut() {
         // With a public name, so that the home screen opened by the sign-in does not ask for one.
         makeAccount("scan-user", "scan@example.org", "Passw0rd!", "Scanner");
-        startApp();
-        ENDPOINTS::setBaseAddress(rosterServer->baseUrl() + "/");
-        app->http()->addHandler(
-            [base = rosterServer->baseUrl()](const HttpRequest& request) -> std::optional<HttpResponse> {
-                if (!request.url.starts_with(base))
-                    return std::nullopt;
-                return LoopbackHttpClient::forward(base, request);
-            });
+        startAppWithRoster();
     }
     void signIn() {
         auth().Login("scan@example.org", "Passw0rd!");
@@ -154,10 +126,7 @@ protected:
         return app->runUntil([] { return !RegisterTileScannerPopup::instanceObject; }, maxSeconds);
     }
 
-    fs::path rosterDir;
     fs::path cameraFile = rosterDir / "camera.png";
-    devstack::RosterApiModule roster;
-    std::unique_ptr<devstack::LoopbackServer> rosterServer;
     std::unique_ptr<CameraSource> camera;
     std::unique_ptr<ScopedServices> cameraService;
 };

@@ -6,7 +6,7 @@
 #include "platform/ui/Text.h"
 #include "roster_api/RosterManager.h"
 #include "services/rosterapi/RosterApiModule.h"
-#include "tests/account/AccountFixture.h"
+#include "tests/account/RosterAccountFixture.h"
 #include "tests/platform/userpool/LoopbackHttpClient.h"
 
 #include <cstdlib>
@@ -17,44 +17,13 @@ namespace {
 using platform::HttpRequest;
 using platform::HttpResponse;
 
-std::filesystem::path tempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tromo-rosterapi-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
-}
 
 // The app signed in against the stand-in user pool, its roster API the stand-in on a second loopback port.
-class RosterApiDevstackTest : public AccountFixture {
+class RosterApiDevstackTest : public RosterAccountFixture {
 protected:
-    RosterApiDevstackTest() : rosterDir(tempDir()), roster(rosterOptions()) {
-        roster.open(rosterDir, TROMO_CONTENT_DIR);
-        rosterServer = std::make_unique<devstack::LoopbackServer>(
-            std::vector<devstack::DevstackModule*>{&roster}, rosterDir);
-    }
-    ~RosterApiDevstackTest() override {
-        stopApp();
-        rosterServer.reset();
-        ENDPOINTS::setBaseAddress("");
-        std::filesystem::remove_all(rosterDir);
-    }
-    devstack::RosterApiModule::Options rosterOptions() {
-        devstack::RosterApiModule::Options o;
-        o.keys = [this] { return pool.jwks(); };
-        o.issuer = [this] { return pool.issuer(); };
-        o.randomSeed = 3;
-        return o;
-    }
     void signInApp() {
         makeAccount("reg-user", "reg@example.org", "Passw0rd!");
-        startApp();
-        ENDPOINTS::setBaseAddress(rosterServer->baseUrl() + "/");
-        app->http()->addHandler(
-            [base = rosterServer->baseUrl()](const HttpRequest& request) -> std::optional<HttpResponse> {
-                if (!request.url.starts_with(base))
-                    return std::nullopt;
-                return LoopbackHttpClient::forward(base, request);
-            });
+        startAppWithRoster();
         rosters = 0;
         rosterSub = RosterManager::instance->onGetRoster.subscribe([this](const Roster&) { ++rosters; });
         redeemSub = RosterManager::instance->onRedeemSuccess.subscribe(
@@ -89,9 +58,6 @@ protected:
         return redeemed.value_or(RedeemResult{});
     }
 
-    std::filesystem::path rosterDir;
-    devstack::RosterApiModule roster;
-    std::unique_ptr<devstack::LoopbackServer> rosterServer;
     int rosters = 0;
     std::optional<RedeemResult> redeemed;
     platform::Subscription rosterSub, redeemSub;
