@@ -48,9 +48,12 @@ const std::vector<Picture>& recording() {
                         }
                     }
                     std::uint8_t* px = p.pixel(x, y);
-                    px[0] = static_cast<std::uint8_t>(std::clamp(r + static_cast<float>(grain(noise)), 0.0f, 255.0f));
-                    px[1] = static_cast<std::uint8_t>(std::clamp(g + static_cast<float>(grain(noise)), 0.0f, 255.0f));
-                    px[2] = static_cast<std::uint8_t>(std::clamp(b + static_cast<float>(grain(noise)), 0.0f, 255.0f));
+                    px[0] = static_cast<std::uint8_t>(
+                        std::clamp(r + static_cast<float>(grain(noise)), 0.0f, 255.0f));
+                    px[1] = static_cast<std::uint8_t>(
+                        std::clamp(g + static_cast<float>(grain(noise)), 0.0f, 255.0f));
+                    px[2] = static_cast<std::uint8_t>(
+                        std::clamp(b + static_cast<float>(grain(noise)), 0.0f, 255.0f));
                     px[3] = 255;
                 }
             out.push_back(std::move(p));
@@ -70,7 +73,8 @@ fs::path workDir() {
             std::snprintf(name, sizeof name, "f%04d.ppm", i++);
             std::ofstream out(d / "frames" / name, std::ios::binary);
             out << "P6\n" << kWidth << ' ' << kHeight << "\n255\n";
-            for (std::size_t p = 0; p < frame.rgba.size(); p += 4) out.write(reinterpret_cast<const char*>(&frame.rgba[p]), 3);
+            for (std::size_t p = 0; p < frame.rgba.size(); p += 4)
+                out.write(reinterpret_cast<const char*>(&frame.rgba[p]), 3);
         }
         return d;
     }();
@@ -97,7 +101,8 @@ void BM_GifWriter(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const auto written = writeGifFile(file.string(), frames, settings);
         wall += secondsSince(start);
-        if (!written.ok()) state.SkipWithError(written.error().describe().c_str());
+        if (!written.ok())
+            state.SkipWithError(written.error().describe().c_str());
     }
     report(state, file, wall);
 }
@@ -107,14 +112,16 @@ void BM_ImageMagickConvert(benchmark::State& state) {
     const fs::path dir = workDir();
     const fs::path file = dir / "convert.gif";
     // Same delays on average (100/15 hundredths), same palette size, looping for ever.
-    const std::string command = "convert -delay 100x1500 -loop 0 '" + (dir / "frames").string() + "/f*.ppm' -colors " +
-                                std::to_string(kPalette) + " '" + file.string() + "' 2>/dev/null";
+    const std::string command = "convert -delay 100x1500 -loop 0 '" + (dir / "frames").string() +
+                                "/f*.ppm' -colors " + std::to_string(kPalette) + " '" + file.string() +
+                                "' 2>/dev/null";
     double wall = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system(command.c_str());
         wall += secondsSince(start);
-        if (status != 0) state.SkipWithError("convert is not installed or failed");
+        if (status != 0)
+            state.SkipWithError("convert is not installed or failed");
     }
     report(state, file, wall);
 }

@@ -33,24 +33,30 @@ void GifProgressPopup::Create(std::string message, std::function<void(GifProgres
         instance = nullptr;
         shown->close();
     }
-    GeneralCreate("GifProgressPopup", [message = std::move(message), onCompleted = std::move(onCompleted)](GameObject& object) {
-        GifProgressPopup* popup = object.GetComponent<GifProgressPopup>();
-        if (!popup) return;
-        if (GifProgressPopup* shown = instance.get(); shown && shown != popup) shown->close();
-        instance = popup;
-        popup->init(message);
-        if (onCompleted) onCompleted(*popup);
-    });
+    GeneralCreate("GifProgressPopup",
+                  [message = std::move(message), onCompleted = std::move(onCompleted)](GameObject& object) {
+                      GifProgressPopup* popup = object.GetComponent<GifProgressPopup>();
+                      if (!popup)
+                          return;
+                      if (GifProgressPopup* shown = instance.get(); shown && shown != popup)
+                          shown->close();
+                      instance = popup;
+                      popup->init(message);
+                      if (onCompleted)
+                          onCompleted(*popup);
+                  });
 }
 
 void GifProgressPopup::init(std::string message) {
-    if (Text* text = messageText.get()) text->setText(std::move(message));
+    if (Text* text = messageText.get())
+        text->setText(std::move(message));
 }
 
 void GifProgressPopup::Start() {
     BasePopup::Start();
     instance = this;
-    if (Slider* bar = progressSlider.get()) bar->setValue(0);
+    if (Slider* bar = progressSlider.get())
+        bar->setValue(0);
     showPercentage(0);
     animateBar(INIT_PROGRESS, INIT_PROGRESS_DELAY);
     Utils::setButtonInteractable(shareButton.get(), false, 1.0f, 0.5f);
@@ -64,15 +70,19 @@ void GifProgressPopup::setProgress(float newValue, float delay) {
 }
 
 void GifProgressPopup::animateBar(float target, float duration) {
-    if (sliderTween.isActive()) sliderTween.Complete();
+    if (sliderTween.isActive())
+        sliderTween.Complete();
     Slider* bar = progressSlider.get();
-    if (!bar) return;
+    if (!bar)
+        return;
     Ref<Slider> ref(bar);
     Ref<GifProgressPopup> self(this);
     sliderTween = Tween::To([ref] { return ref ? ref->value() : 0.0f; },
                             [ref, self](float v) {
-                                if (ref) ref->setValue(v);
-                                if (self) self->showPercentage(v);
+                                if (ref)
+                                    ref->setValue(v);
+                                if (self)
+                                    self->showPercentage(v);
                             },
                             target, duration)
                       .SetEase(Ease::Linear)
@@ -81,20 +91,24 @@ void GifProgressPopup::animateBar(float target, float duration) {
 
 void GifProgressPopup::showPercentage(float value) {
     // Cut, not rounded: the text never runs ahead of the bar.
-    if (Text* text = progressNumberText.get()) text->setText(std::to_string(static_cast<int>(value * 100.0f)) + "%");
+    if (Text* text = progressNumberText.get())
+        text->setText(std::to_string(static_cast<int>(value * 100.0f)) + "%");
 }
 
 void GifProgressPopup::onProgressDone(std::string msg) {
-    if (!msg.empty()) init(std::move(msg));
+    if (!msg.empty())
+        init(std::move(msg));
     Utils::setButtonInteractable(shareButton.get(), true, 1.0f, 0.5f);
 }
 
 void GifProgressPopup::onShareButtonPressed() {
-    if (auto pressed = sharePressed) pressed();
+    if (auto pressed = sharePressed)
+        pressed();
 }
 
 void GifProgressPopup::onCancelPressed() {
-    if (GifEncoder* encoder = GifEncoder::instance.get()) encoder->discard();
+    if (GifEncoder* encoder = GifEncoder::instance.get())
+        encoder->discard();
     close();
 }
 
@@ -104,8 +118,10 @@ void GifProgressPopup::close() {
 
 void GifProgressPopup::OnDestroy() {
     sliderTween.Kill();
-    if (instance.get() == this) instance = nullptr;
-    if (auto closed = std::exchange(onClosed, nullptr)) closed();
+    if (instance.get() == this)
+        instance = nullptr;
+    if (auto closed = std::exchange(onClosed, nullptr))
+        closed();
 }
 
 } // namespace tromo

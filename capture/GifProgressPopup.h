@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "app/BasePopup.h"
 #include "platform/engine/Ref.h"
 #include "platform/tween/Tween.h"
+
+#include <functional>
+#include <string>
 
 namespace tromo::platform {
 class Button;

@@ -1,11 +1,5 @@
 #include "capture/GifRecorder.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <ctime>
-
 #include "app/BasePopup.h"
 #include "capture/GifProgressPopup.h"
 #include "capture/Share.h"
@@ -18,6 +12,12 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 
 namespace tromo {
 
@@ -79,7 +79,8 @@ void GifRecorder::Start() {
             rect->anchoredPosition = hidePoint->anchoredPosition;
         group->alpha = 0;
     }
-    if (Transform* icon = showBtnImage.get()) icon->localRotation = Quaternion::identity();
+    if (Transform* icon = showBtnImage.get())
+        icon->localRotation = Quaternion::identity();
 }
 
 void GifRecorder::setShowButtons(bool value) {
@@ -94,44 +95,52 @@ void GifRecorder::setShowButtons(bool value) {
         const Ref<RectTransform> point = value ? showPoint : hidePoint;
         if (rect && point) {
             Ref<RectTransform> moved(rect);
-            tween.Join(Tween::To([moved] { return moved ? moved->anchoredPosition : Vector2{}; },
-                                 [moved](Vector2 v) {
-                                     if (moved) moved->anchoredPosition = v;
-                                 },
-                                 point->anchoredPosition, kSlideSeconds)
-                           .SetEase(ease));
+            tween.Insert(0, Tween::To([moved] { return moved ? moved->anchoredPosition : Vector2{}; },
+                                      [moved](Vector2 v) {
+                                          if (moved)
+                                              moved->anchoredPosition = v;
+                                      },
+                                      point->anchoredPosition, kSlideSeconds)
+                                .SetEase(ease));
         }
     }
     if (Transform* icon = showBtnImage.get())
-        tween.Join(DOLocalRotate(*icon, Vector3{0, 0, value ? -45.0f : 0.0f}, kSlideSeconds).SetEase(ease));
+        tween.Insert(0,
+                     DOLocalRotate(*icon, Vector3{0, 0, value ? -45.0f : 0.0f}, kSlideSeconds).SetEase(ease));
     if (group) {
         Ref<CanvasGroup> faded(group);
-        tween.Join(Tween::To([faded] { return faded ? faded->alpha : 0.0f; },
-                             [faded](float a) {
-                                 if (faded) faded->alpha = a;
-                             },
-                             value ? 1.0f : 0.0f, kFadeSeconds)
-                       .SetEase(ease));
+        tween.Insert(0, Tween::To([faded] { return faded ? faded->alpha : 0.0f; },
+                                  [faded](float a) {
+                                      if (faded)
+                                          faded->alpha = a;
+                                  },
+                                  value ? 1.0f : 0.0f, kFadeSeconds)
+                            .SetEase(ease));
     }
     Ref<GifRecorder> self(this);
-    tween.AppendCallback([self] {
-        if (self) self->isTweening = false;
+    // The times are explicit, so the panel keeps its rhythm whichever of its parts the scene gives it.
+    tween.InsertCallback(kSlideSeconds, [self] {
+        if (self)
+            self->isTweening = false;
     });
     if (value) {
-        tween.AppendInterval(kStayOutSeconds).AppendCallback([self] {
-            if (self && self->isShowButtons_ && !self->isRecording()) self->setShowButtons(false);
+        tween.InsertCallback(kSlideSeconds + kStayOutSeconds, [self] {
+            if (self && self->isShowButtons_ && !self->isRecording())
+                self->setShowButtons(false);
         });
     }
     tween.SetLink(Ref<Object>(this));
 }
 
 void GifRecorder::onShowButtonClicked() {
-    if (isTweening) return;
+    if (isTweening)
+        return;
     setShowButtons(!isShowButtons_);
 }
 
 void GifRecorder::RecordButtonPressed() {
-    if (isTweening) return;
+    if (isTweening)
+        return;
     if (isRecording())
         stopAndSave();
     else
@@ -139,9 +148,11 @@ void GifRecorder::RecordButtonPressed() {
 }
 
 void GifRecorder::ShareScreenshotClicked() {
-    if (isTweening) return;
+    if (isTweening)
+        return;
     // On the asset manager's object, so that the canvases come back even if this panel goes.
-    if (Component* host = BasePopup::creationHost.get()) host->StartRoutine(Utils::Share::TakeScreenshotAndShare({}));
+    if (Component* host = BasePopup::creationHost.get())
+        host->StartRoutine(Utils::Share::TakeScreenshotAndShare({}));
 }
 
 void GifRecorder::startRecording() {
@@ -153,7 +164,8 @@ void GifRecorder::startRecording() {
         time->gameObject().SetActive(true);
         time->setText(timeText(maxGifRecordDuration));
     }
-    if (GifEncoder* encoder = gifRecorder()) encoder->startRecording(_OnRecordProgress, _OnRecordDurationMax, AutoClear::Yes);
+    if (GifEncoder* encoder = gifRecorder())
+        encoder->startRecording(_OnRecordProgress, _OnRecordDurationMax, AutoClear::Yes);
 }
 
 void GifRecorder::Update() {
@@ -163,41 +175,53 @@ void GifRecorder::Update() {
     }
     recordingDuration -= Time::deltaTime();
     setCircleFill(1.0f - recordingDuration / maxGifRecordDuration);
-    if (Text* time = recordTimeText.get()) time->setText(timeText(maxGifRecordDuration - recordingDuration));
-    if (recordingDuration <= 0) stopAndSave();
+    if (Text* time = recordTimeText.get())
+        time->setText(timeText(maxGifRecordDuration - recordingDuration));
+    if (recordingDuration <= 0)
+        stopAndSave();
 }
 
 void GifRecorder::stopAndSave() {
-    if (Text* time = recordTimeText.get()) time->gameObject().SetActive(false);
+    if (Text* time = recordTimeText.get())
+        time->gameObject().SetActive(false);
     setCircleFill(0);
     setCaption("Saving...");
     setButtonSprite(2);
     // Recording ends now, not when the popup arrives, so the clip is as long as the user saw.
-    if (GifEncoder* encoder = gifRecorder()) encoder->stopRecording();
+    if (GifEncoder* encoder = gifRecorder())
+        encoder->stopRecording();
     Ref<GifRecorder> self(this);
     GifProgressPopup::Create(kSavingMessage, [self](GifProgressPopup& popup) {
-        if (!self) return;
+        if (!self)
+            return;
         popup.onClosed = [self] {
-            if (!self) return;
+            if (!self)
+                return;
             self->setCaption("Record");
             self->setButtonSprite(0);
         };
         GifEncoder* encoder = self->gifRecorder();
-        if (!encoder) return;
+        if (!encoder)
+            return;
         Ref<GifProgressPopup> shown(&popup);
         encoder->stopAndSave(
             [shown] {
-                if (shown) shown->setProgress(0, 0.5f);
+                if (shown)
+                    shown->setProgress(0, 0.5f);
             },
             [shown](int, float part) {
-                if (shown) shown->setProgress(part, 0.5f);
+                if (shown)
+                    shown->setProgress(part, 0.5f);
             },
             [self, shown](int, std::string path) {
-                if (!self || !shown) return;
+                if (!self || !shown)
+                    return;
                 shown->sharePressed = [self, shown, path] {
-                    if (!self) return;
+                    if (!self)
+                        return;
                     self->StartRoutine(Utils::Share::shareFile(path, [shown] {
-                        if (shown) shown->close();
+                        if (shown)
+                            shown->close();
                     }));
                 };
                 shown->onProgressDone(kShareQuestion);
@@ -209,7 +233,8 @@ void GifRecorder::stopAndSave() {
 
 void GifRecorder::OnDestroy() {
     tween.Kill();
-    if (GifEncoder* encoder = gifRecorder(); encoder && encoder->isRecording()) encoder->stopRecording();
+    if (GifEncoder* encoder = gifRecorder(); encoder && encoder->isRecording())
+        encoder->stopRecording();
 }
 
 void GifRecorder::setButtonSprite(std::size_t index) {
@@ -218,11 +243,13 @@ void GifRecorder::setButtonSprite(std::size_t index) {
 }
 
 void GifRecorder::setCaption(const char* caption) {
-    if (Text* text = recordButtonText.get()) text->setText(caption);
+    if (Text* text = recordButtonText.get())
+        text->setText(caption);
 }
 
 void GifRecorder::setCircleFill(float amount) {
-    if (Image* circle = recordingCircleImage.get()) circle->setFillAmount(amount);
+    if (Image* circle = recordingCircleImage.get())
+        circle->setFillAmount(amount);
 }
 
 } // namespace tromo

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/tween/Sequence.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tromo::platform {
 class CanvasGroup;

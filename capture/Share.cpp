@@ -30,10 +30,12 @@ bool staysInScreenshot(const Canvas& canvas) {
 std::vector<Ref<GameObject>> hideCanvases() {
     std::vector<Ref<GameObject>> hidden;
     for (Canvas* canvas : Engine::current().FindObjectsOfType<Canvas>()) {
-        if (staysInScreenshot(*canvas)) continue;
+        if (staysInScreenshot(*canvas))
+            continue;
         hidden.emplace_back(&canvas->gameObject());
     }
-    for (const Ref<GameObject>& object : hidden) object->SetActive(false);
+    for (const Ref<GameObject>& object : hidden)
+        object->SetActive(false);
     return hidden;
 }
 
@@ -61,16 +63,19 @@ Routine Share::TakeScreenshotAndShare(std::function<void()> onSharingDone) {
     }
     co_await shareFile(path, std::move(onSharingDone));
     for (const Ref<GameObject>& object : hidden)
-        if (object) object->SetActive(true);
+        if (object)
+            object->SetActive(true);
 }
 
 Routine Share::shareFile(std::string filePath, std::function<void()> onSharingDone) {
     co_await endOfFrame();
     auto onResult = [done = std::move(onSharingDone)](const std::string& result, const std::string& target) {
         Log::info("Share result: " + result + ", selected app: " + target);
-        if (done) done();
+        if (done)
+            done();
     };
-    ShareContent content{filePath, kShareSubject, kShareTitle, kShareText, BuildSettings::current().appStoreLink};
+    ShareContent content{filePath, kShareSubject, kShareTitle, kShareText,
+                         BuildSettings::current().appStoreLink};
     if (ShareSheet* sheet = shareServices().sheet)
         sheet->share(content, onResult);
     else
@@ -80,13 +85,17 @@ Routine Share::shareFile(std::string filePath, std::function<void()> onSharingDo
 
 Picture Share::ScaleTexture(const Picture& source, int limitSize) {
     const int w = source.width, h = source.height;
-    if (limitSize <= 0 || (limitSize >= w && limitSize >= h)) return source;
+    if (limitSize <= 0 || (limitSize >= w && limitSize >= h))
+        return source;
     // Single precision, cut toward zero: 2400 x 1080 gives 863.99994, so 863.
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     int newWidth = limitSize, newHeight = limitSize;
-    if (aspect > 1) newHeight = static_cast<int>(static_cast<float>(limitSize) / aspect);
-    if (aspect < 1) newWidth = static_cast<int>(aspect * static_cast<float>(limitSize));
-    if (newWidth <= 0 || newHeight <= 0) return source;
+    if (aspect > 1)
+        newHeight = static_cast<int>(static_cast<float>(limitSize) / aspect);
+    if (aspect < 1)
+        newWidth = static_cast<int>(aspect * static_cast<float>(limitSize));
+    if (newWidth <= 0 || newHeight <= 0)
+        return source;
     return source.resized(newWidth, newHeight);
 }
 

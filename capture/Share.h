@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <string>
-
 #include "platform/engine/Routine.h"
 #include "platform/gif/Picture.h"
+
+#include <functional>
+#include <string>
 
 namespace tromo::Utils {
 

@@ -23,7 +23,8 @@ Operation<Picture> DesktopScreenCapture::captureScreen() {
 }
 
 void DesktopScreenCapture::frameDrawn() {
-    if (waiting_.empty()) return;
+    if (waiting_.empty())
+        return;
     std::vector<Promise<Picture>> answered = std::move(waiting_);
     waiting_.clear();
     Picture screen = readCanvas();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/share/ScreenCapture.h"
+
+#include <vector>
 
 namespace tromo::platform {
 

@@ -1,13 +1,13 @@
 #include "platform/gif/GifEncoder.h"
 
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ManagerInstance.h"
 #include "platform/engine/Time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 namespace tromo::platform {
 
@@ -33,7 +33,8 @@ void GifEncoder::Awake() {
 }
 
 std::size_t GifEncoder::capacity() const {
-    return static_cast<std::size_t>(std::max(1L, std::lround(static_cast<double>(bufferSeconds) * framePerSecond)));
+    return static_cast<std::size_t>(
+        std::max(1L, std::lround(static_cast<double>(bufferSeconds) * framePerSecond)));
 }
 
 GifFileSettings GifEncoder::fileSettings() const {
@@ -67,7 +68,8 @@ void GifEncoder::discard() {
     endSaves();
 }
 
-int GifEncoder::stopAndSave(std::function<void()> onPreProcessingDone, std::function<void(int, float)> onProgress,
+int GifEncoder::stopAndSave(std::function<void()> onPreProcessingDone,
+                            std::function<void(int, float)> onProgress,
                             std::function<void(int, std::string)> onFileSaved, std::string fileName) {
     recording_ = false;
     auto save = std::make_unique<Save>();
@@ -75,7 +77,8 @@ int GifEncoder::stopAndSave(std::function<void()> onPreProcessingDone, std::func
     save->onProgress = std::move(onProgress);
     save->onFileSaved = std::move(onFileSaved);
     const std::string path = (std::filesystem::path(folder()) / (fileName + ".gif")).string();
-    std::vector<Picture> frames(std::make_move_iterator(frames_.begin()), std::make_move_iterator(frames_.end()));
+    std::vector<Picture> frames(std::make_move_iterator(frames_.begin()),
+                                std::make_move_iterator(frames_.end()));
     frames_.clear();
     Save* shared = save.get();
     save->worker = std::thread([shared, path, frames = std::move(frames), settings = fileSettings()] {
@@ -94,7 +97,8 @@ int GifEncoder::stopAndSave(std::function<void()> onPreProcessingDone, std::func
     });
     const int id = save->id;
     saves_.push_back(std::move(save));
-    if (onPreProcessingDone) onPreProcessingDone();
+    if (onPreProcessingDone)
+        onPreProcessingDone();
     return id;
 }
 
@@ -109,25 +113,31 @@ void GifEncoder::Update() {
     }
     // Callbacks may start or discard saves, so walk the saves by id, not by iterator.
     std::vector<int> ids;
-    for (const auto& save : saves_) ids.push_back(save->id);
+    for (const auto& save : saves_)
+        ids.push_back(save->id);
     Ref<GifEncoder> self(this);
     for (int id : ids) {
         auto it = std::find_if(saves_.begin(), saves_.end(), [id](const auto& s) { return s->id == id; });
-        if (it == saves_.end()) continue;
+        if (it == saves_.end())
+            continue;
         deliver(**it);
-        if (!self) return;
+        if (!self)
+            return;
     }
 }
 
 void GifEncoder::captureFrame() {
     const auto source = source_.lock();
     std::optional<Picture> view = source ? source->readFrame() : std::nullopt;
-    if (!view || view->isEmpty()) return;
-    Picture frame = view->width == width && view->height == height ? std::move(*view) : view->resized(width, height);
+    if (!view || view->isEmpty())
+        return;
+    Picture frame =
+        view->width == width && view->height == height ? std::move(*view) : view->resized(width, height);
     if (frames_.size() >= capacity()) {
         if (autoClear_ == AutoClear::No) {
             recording_ = false;
-            if (auto atMax = onDurationMax_) atMax();
+            if (auto atMax = onDurationMax_)
+                atMax();
             return;
         }
         frames_.pop_front();
@@ -143,7 +153,8 @@ void GifEncoder::deliver(Save& save) {
     {
         std::lock_guard lock(save.mutex);
         progress.swap(save.progress);
-        if (save.outcome) outcome = std::move(save.outcome);
+        if (save.outcome)
+            outcome = std::move(save.outcome);
     }
     const int id = save.id;
     auto onProgress = save.onProgress;
@@ -155,13 +166,17 @@ void GifEncoder::deliver(Save& save) {
     // From here `save` may be gone; the callbacks are copies.
     Ref<GifEncoder> self(this);
     for (float part : progress) {
-        if (onProgress) onProgress(id, part);
-        if (!self) return;
+        if (onProgress)
+            onProgress(id, part);
+        if (!self)
+            return;
     }
-    if (!outcome) return;
+    if (!outcome)
+        return;
     if (outcome->ok()) {
         lastFailure_.reset();
-        if (onFileSaved) onFileSaved(id, outcome->value());
+        if (onFileSaved)
+            onFileSaved(id, outcome->value());
     } else {
         lastFailure_ = outcome->error();
         Log::warning("GIF save failed: " + outcome->error().describe());
@@ -170,9 +185,11 @@ void GifEncoder::deliver(Save& save) {
 
 void GifEncoder::endSaves() {
     // A cancelled worker stops at its next frame, so joining here is short.
-    for (auto& save : saves_) save->cancel = true;
+    for (auto& save : saves_)
+        save->cancel = true;
     for (auto& save : saves_) {
-        if (save->worker.joinable()) save->worker.join();
+        if (save->worker.joinable())
+            save->worker.join();
         // A write that finished before it saw the cancel leaves a file nobody will be told of.
         if (save->outcome && save->outcome->ok()) {
             std::error_code ignored;
@@ -185,11 +202,13 @@ void GifEncoder::endSaves() {
 void GifEncoder::OnDestroy() {
     recording_ = false;
     endSaves();
-    if (instance.get() == this) instance = nullptr;
+    if (instance.get() == this)
+        instance = nullptr;
 }
 
 std::string GifEncoder::folder() const {
-    if (!saveFolder.empty()) return saveFolder;
+    if (!saveFolder.empty())
+        return saveFolder;
     return std::filesystem::temp_directory_path().string();
 }
 

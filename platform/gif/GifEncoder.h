@@ -1,5 +1,11 @@
 #pragma once
 
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/TypeRegistry.h"
+#include "platform/gif/GifFileWriter.h"
+#include "platform/gif/GifFrameSource.h"
+
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -8,12 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/TypeRegistry.h"
-#include "platform/gif/GifFileWriter.h"
-#include "platform/gif/GifFrameSource.h"
 
 namespace tromo::platform {
 

@@ -4,13 +4,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <gif_lib.h>
+#include <libimagequant.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <gif_lib.h>
-#include <libimagequant.h>
 
 namespace tromo::platform {
 
@@ -33,14 +32,17 @@ struct LiqResultDeleter {
 
 std::optional<IndexedFrame> quantize(const Picture& frame, int paletteSize, int speed) {
     std::unique_ptr<liq_attr, LiqAttrDeleter> attr(liq_attr_create());
-    if (!attr) return std::nullopt;
+    if (!attr)
+        return std::nullopt;
     liq_set_max_colors(attr.get(), std::clamp(paletteSize, 2, 256));
     liq_set_speed(attr.get(), std::clamp(speed, 1, 10));
     std::unique_ptr<liq_image, LiqImageDeleter> image(
         liq_image_create_rgba(attr.get(), frame.rgba.data(), frame.width, frame.height, 0));
-    if (!image) return std::nullopt;
+    if (!image)
+        return std::nullopt;
     liq_result* raw = nullptr;
-    if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK) return std::nullopt;
+    if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK)
+        return std::nullopt;
     std::unique_ptr<liq_result, LiqResultDeleter> result(raw);
     liq_set_dithering_level(result.get(), 1.0f);
     IndexedFrame out;
@@ -56,7 +58,8 @@ std::optional<IndexedFrame> quantize(const Picture& frame, int paletteSize, int 
 // A GIF colour table holds a power of two entries.
 int colourTableSize(std::size_t colours) {
     int size = 2;
-    while (static_cast<std::size_t>(size) < colours) size *= 2;
+    while (static_cast<std::size_t>(size) < colours)
+        size *= 2;
     return size;
 }
 
@@ -68,9 +71,11 @@ struct GifCloser {
 };
 
 bool putLoop(GifFileType* gif, int repeat) {
-    if (repeat < 0) return true;
+    if (repeat < 0)
+        return true;
     static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    const GifByteType loop[] = {1, static_cast<GifByteType>(repeat & 0xff), static_cast<GifByteType>((repeat >> 8) & 0xff)};
+    const GifByteType loop[] = {1, static_cast<GifByteType>(repeat & 0xff),
+                                static_cast<GifByteType>((repeat >> 8) & 0xff)};
     return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
            EGifPutExtensionBlock(gif, sizeof kApplication, kApplication) == GIF_OK &&
            EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
@@ -84,14 +89,17 @@ bool putFrame(GifFileType* gif, const IndexedFrame& frame, int width, int height
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     const std::size_t length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK) return false;
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) != GIF_OK)
+        return false;
 
     std::vector<GifColorType> colours = frame.palette;
     colours.resize(static_cast<std::size_t>(colourTableSize(colours.size())), GifColorType{0, 0, 0});
     std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(
         GifMakeMapObject(static_cast<int>(colours.size()), colours.data()), GifFreeMapObject);
-    if (!map) return false;
-    if (EGifPutImageDesc(gif, 0, 0, width, height, false, map.get()) != GIF_OK) return false;
+    if (!map)
+        return false;
+    if (EGifPutImageDesc(gif, 0, 0, width, height, false, map.get()) != GIF_OK)
+        return false;
     // giflib takes a non-const buffer but does not write to it.
     auto* pixels = const_cast<GifByteType*>(frame.indices.data());
     return EGifPutLine(gif, pixels, width * height) == GIF_OK;
@@ -100,16 +108,19 @@ bool putFrame(GifFileType* gif, const IndexedFrame& frame, int width, int height
 // The frames quantised by a pool of threads, handed out in frame order.
 class QuantizePool {
 public:
-    QuantizePool(const std::vector<Picture>& frames, const GifFileSettings& settings, const std::atomic<bool>* cancel)
+    QuantizePool(const std::vector<Picture>& frames, const GifFileSettings& settings,
+                 const std::atomic<bool>* cancel)
         : frames_(frames), settings_(settings), cancel_(cancel), done_(frames.size()) {
         unsigned count = settings.threads > 0 ? static_cast<unsigned>(settings.threads)
                                               : std::max(1u, std::thread::hardware_concurrency());
         count = std::min<unsigned>(count, static_cast<unsigned>(std::max<std::size_t>(1, frames.size())));
-        for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { run(); });
+        for (unsigned i = 0; i < count; ++i)
+            workers_.emplace_back([this] { run(); });
     }
     ~QuantizePool() {
         stopping_ = true;
-        for (auto& worker : workers_) worker.join();
+        for (auto& worker : workers_)
+            worker.join();
     }
     QuantizePool(const QuantizePool&) = delete;
     QuantizePool& operator=(const QuantizePool&) = delete;
@@ -130,7 +141,8 @@ private:
     void run() {
         for (;;) {
             const std::size_t index = next_.fetch_add(1);
-            if (index >= frames_.size()) return;
+            if (index >= frames_.size())
+                return;
             std::optional<IndexedFrame> frame;
             if (!stopping_ && !(cancel_ && cancel_->load()))
                 frame = quantize(frames_[index], settings_.paletteSize, settings_.quantizerSpeed);
@@ -161,9 +173,11 @@ int gifFrameDelay(int index, int framesPerSecond) {
     return at(index + 1) - at(index);
 }
 
-Result<Done> writeGifFile(const std::string& path, const std::vector<Picture>& frames, const GifFileSettings& settings,
-                          const std::function<void(float)>& progress, const std::atomic<bool>* cancel) {
-    if (frames.empty()) return Error::client("no frames to write");
+Result<Done> writeGifFile(const std::string& path, const std::vector<Picture>& frames,
+                          const GifFileSettings& settings, const std::function<void(float)>& progress,
+                          const std::atomic<bool>* cancel) {
+    if (frames.empty())
+        return Error::client("no frames to write");
     const int width = frames.front().width, height = frames.front().height;
     for (const Picture& frame : frames) {
         if (frame.isEmpty() || frame.width != width || frame.height != height)
@@ -173,7 +187,8 @@ Result<Done> writeGifFile(const std::string& path, const std::vector<Picture>& f
     const fs::path target(path);
     const fs::path partial = fs::path(path + ".part");
     std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec);
 
     const auto fail = [&](std::string why) -> Result<Done> {
         std::error_code ignored;
@@ -183,26 +198,33 @@ Result<Done> writeGifFile(const std::string& path, const std::vector<Picture>& f
     {
         int openError = 0;
         std::unique_ptr<GifFileType, GifCloser> gif(EGifOpenFileName(partial.c_str(), false, &openError));
-        if (!gif) return fail("the GIF file could not be created: " + std::string(GifErrorString(openError)));
+        if (!gif)
+            return fail("the GIF file could not be created: " + std::string(GifErrorString(openError)));
         EGifSetGifVersion(gif.get(), true);
-        if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, nullptr) != GIF_OK || !putLoop(gif.get(), settings.repeat))
+        if (EGifPutScreenDesc(gif.get(), width, height, 8, 0, nullptr) != GIF_OK ||
+            !putLoop(gif.get(), settings.repeat))
             return fail("the GIF header could not be written");
 
         QuantizePool pool(frames, settings, cancel);
         for (std::size_t i = 0; i < frames.size(); ++i) {
             std::optional<IndexedFrame> frame = pool.take(i);
-            if (cancel && cancel->load()) return fail("the GIF write was cancelled");
-            if (!frame) return fail("a frame could not be quantised");
-            if (!putFrame(gif.get(), *frame, width, height, gifFrameDelay(static_cast<int>(i), settings.framesPerSecond)))
+            if (cancel && cancel->load())
+                return fail("the GIF write was cancelled");
+            if (!frame)
+                return fail("a frame could not be quantised");
+            if (!putFrame(gif.get(), *frame, width, height,
+                          gifFrameDelay(static_cast<int>(i), settings.framesPerSecond)))
                 return fail("a GIF frame could not be written");
-            if (progress) progress(static_cast<float>(i + 1) / static_cast<float>(frames.size()));
+            if (progress)
+                progress(static_cast<float>(i + 1) / static_cast<float>(frames.size()));
         }
         int closeError = 0;
         if (EGifCloseFile(gif.release(), &closeError) != GIF_OK)
             return fail("the GIF file could not be finished: " + std::string(GifErrorString(closeError)));
     }
     fs::rename(partial, target, ec);
-    if (ec) return fail("the GIF file could not be put in place");
+    if (ec)
+        return fail("the GIF file could not be put in place");
     return Done{};
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/engine/Operation.h"
+#include "platform/engine/Result.h"
+#include "platform/gif/Picture.h"
+
 #include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/engine/Operation.h"
-#include "platform/engine/Result.h"
-#include "platform/gif/Picture.h"
 
 namespace tromo::platform {
 
@@ -31,7 +31,8 @@ int gifFrameDelay(int index, int framesPerSecond);
 // palette) and written in order; `progress` (0..1, frames written) is called on the writing thread. The file
 // appears under its name only once it is complete: a cancelled or failed write leaves nothing behind.
 // Setting `cancel` stops the write at the next frame.
-Result<Done> writeGifFile(const std::string& path, const std::vector<Picture>& frames, const GifFileSettings& settings,
-                          const std::function<void(float)>& progress = {}, const std::atomic<bool>* cancel = nullptr);
+Result<Done> writeGifFile(const std::string& path, const std::vector<Picture>& frames,
+                          const GifFileSettings& settings, const std::function<void(float)>& progress = {},
+                          const std::atomic<bool>* cancel = nullptr);
 
 } // namespace tromo::platform

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/gif/Picture.h"
+
+#include <optional>
 
 namespace tromo::platform {
 

@@ -7,7 +7,8 @@ namespace tromo::platform {
 
 std::array<std::uint8_t, 4> Picture::sampleBilinear(float u, float v) const {
     std::array<std::uint8_t, 4> out{};
-    if (isEmpty()) return out;
+    if (isEmpty())
+        return out;
     // Pixel centres sit at half steps, so u = 0 reads the left edge and u = 1 the right edge.
     const float fx = std::clamp(u * static_cast<float>(width) - 0.5f, 0.0f, static_cast<float>(width - 1));
     const float fy = std::clamp(v * static_cast<float>(height) - 0.5f, 0.0f, static_cast<float>(height - 1));
@@ -19,8 +20,10 @@ std::array<std::uint8_t, 4> Picture::sampleBilinear(float u, float v) const {
     const std::uint8_t* c = pixel(x0, y1);
     const std::uint8_t* d = pixel(x1, y1);
     for (int k = 0; k < 4; ++k) {
-        const float top = static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * tx;
-        const float bottom = static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * tx;
+        const float top =
+            static_cast<float>(a[k]) + (static_cast<float>(b[k]) - static_cast<float>(a[k])) * tx;
+        const float bottom =
+            static_cast<float>(c[k]) + (static_cast<float>(d[k]) - static_cast<float>(c[k])) * tx;
         out[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * ty));
     }
     return out;

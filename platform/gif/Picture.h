@@ -16,7 +16,9 @@ struct Picture {
         return {width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0)};
     }
     bool isEmpty() const { return width <= 0 || height <= 0 || rgba.size() < byteCount(); }
-    std::size_t byteCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4; }
+    std::size_t byteCount() const {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    }
     std::uint8_t* pixel(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
     const std::uint8_t* pixel(int x, int y) const {
         return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <jpeglib.h>
 #include <memory>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace tromo::platform {
 
 Result<Done> writeJpegFile(const std::string& path, const Picture& picture, int quality) {
-    if (picture.isEmpty()) return Error::client("no picture to encode");
+    if (picture.isEmpty())
+        return Error::client("no picture to encode");
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) return Error::client("the picture file could not be created: " + path);
+    if (!file)
+        return Error::client("the picture file could not be created: " + path);
 
     jpeg_compress_struct jpeg{};
     jpeg_error_mgr errors{};
@@ -40,7 +41,8 @@ Result<Done> writeJpegFile(const std::string& path, const Picture& picture, int 
     }
     jpeg_finish_compress(&jpeg);
     jpeg_destroy_compress(&jpeg);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) return Error::client("the picture file could not be written: " + path);
+    if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
+        return Error::client("the picture file could not be written: " + path);
     return Done{};
 }
 

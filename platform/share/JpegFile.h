@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include "platform/engine/Operation.h"
 #include "platform/engine/Result.h"
 #include "platform/gif/Picture.h"
+
+#include <string>
 
 namespace tromo::platform {
 

@@ -18,7 +18,9 @@ ShareServices& shareServices();
 
 class ScopedShareServices {
 public:
-    explicit ScopedShareServices(ShareServices installed) : previous_(shareServices()) { shareServices() = installed; }
+    explicit ScopedShareServices(ShareServices installed) : previous_(shareServices()) {
+        shareServices() = installed;
+    }
     ~ScopedShareServices() { shareServices() = previous_; }
     ScopedShareServices(const ScopedShareServices&) = delete;
     ScopedShareServices& operator=(const ScopedShareServices&) = delete;

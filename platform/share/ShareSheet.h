@@ -18,7 +18,8 @@ struct ShareContent {
 class ShareSheet {
 public:
     virtual ~ShareSheet() = default;
-    virtual void share(const ShareContent& content, std::function<void(std::string result, std::string target)> onResult) = 0;
+    virtual void share(const ShareContent& content,
+                       std::function<void(std::string result, std::string target)> onResult) = 0;
 };
 
 } // namespace tromo::platform

@@ -4,6 +4,8 @@
 #include "data/PlayerPrefConstants.h"
 #include "input/DontHideCanvas.h"
 #include "platform/gif/GifEncoder.h"
+#include "platform/headless/HeadlessDevice.h"
+#include "platform/share/DesktopShareSheet.h"
 #include "platform/share/ScreenCapture.h"
 #include "platform/share/ShareServices.h"
 #include "platform/share/ShareSheet.h"
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <thread>
@@ -29,7 +32,8 @@ namespace {
 
 Picture plain(int width, int height) {
     Picture p = Picture::blank(width, height);
-    for (std::size_t i = 0; i < p.rgba.size(); ++i) p.rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : 120);
+    for (std::size_t i = 0; i < p.rgba.size(); ++i)
+        p.rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : 120);
     return p;
 }
 
@@ -43,7 +47,8 @@ class FakeScreen final : public ScreenCapture {
 public:
     Operation<Picture> captureScreen() override {
         shownCanvases.clear();
-        for (Canvas* canvas : Engine::current().FindObjectsOfType<Canvas>()) shownCanvases.push_back(canvas->gameObject().name());
+        for (Canvas* canvas : Engine::current().FindObjectsOfType<Canvas>())
+            shownCanvases.push_back(canvas->gameObject().name());
         return Operation<Picture>::succeeded(plain(2400, 1080));
     }
     std::vector<std::string> shownCanvases;
@@ -53,14 +58,16 @@ class FakeSheet final : public ShareSheet {
 public:
     void share(const ShareContent& content, std::function<void(std::string, std::string)> onResult) override {
         shared.push_back(content);
-        if (onResult) onResult("Succeeded", "test");
+        if (onResult)
+            onResult("Succeeded", "test");
     }
     std::vector<ShareContent> shared;
 };
 
 std::pair<int, int> jpegSize(const fs::path& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return {0, 0};
+    if (!file)
+        return {0, 0};
     jpeg_decompress_struct jpeg{};
     jpeg_error_mgr errors{};
     jpeg.err = jpeg_std_error(&errors);
@@ -100,7 +107,9 @@ struct Capture : ::testing::Test {
         app->step();
     }
 
-    void waitForPopup() { ASSERT_TRUE(app->runUntil([] { return GifProgressPopup::instance.get() != nullptr; }, 5)); }
+    void waitForPopup() {
+        ASSERT_TRUE(app->runUntil([] { return GifProgressPopup::instance.get() != nullptr; }, 5));
+    }
 
     std::unique_ptr<TestApp> app;
     fs::path folder;
@@ -203,8 +212,8 @@ TEST(CaptureScaleTexture, SizesKeepTheShapeWithinTheLimit) {
     struct Case {
         int w, h, outW, outH;
     };
-    for (const Case c : {Case{4032, 3024, 1920, 1440}, Case{1080, 1920, 1080, 1920}, Case{1440, 2560, 1080, 1920},
-                         Case{2400, 1080, 1920, 863}}) {
+    for (const Case c : {Case{4032, 3024, 1920, 1440}, Case{1080, 1920, 1080, 1920},
+                         Case{1440, 2560, 1080, 1920}, Case{2400, 1080, 1920, 863}}) {
         const Picture scaled = Utils::Share::ScaleTexture(Picture::blank(c.w, c.h), 1920);
         EXPECT_EQ(scaled.width, c.outW) << c.w << "x" << c.h;
         EXPECT_EQ(scaled.height, c.outH) << c.w << "x" << c.h;
@@ -234,8 +243,10 @@ TEST_F(Capture, ScreenshotHidesTheUiButKeepsMarkedCanvasesAndRestoresIt) {
     recorder->ShareScreenshotClicked();
     app->step(4);
 
-    EXPECT_NE(std::find(screen.shownCanvases.begin(), screen.shownCanvases.end(), "Watermark"), screen.shownCanvases.end());
-    EXPECT_EQ(std::find(screen.shownCanvases.begin(), screen.shownCanvases.end(), "Hud"), screen.shownCanvases.end());
+    EXPECT_NE(std::find(screen.shownCanvases.begin(), screen.shownCanvases.end(), "Watermark"),
+              screen.shownCanvases.end());
+    EXPECT_EQ(std::find(screen.shownCanvases.begin(), screen.shownCanvases.end(), "Hud"),
+              screen.shownCanvases.end());
     ASSERT_EQ(sheet.shared.size(), 1u);
     const fs::path shot = app->dataDir() / "TromoHVL.jpg";
     EXPECT_EQ(sheet.shared[0].filePath, shot.string());
@@ -244,4 +255,43 @@ TEST_F(Capture, ScreenshotHidesTheUiButKeepsMarkedCanvasesAndRestoresIt) {
     EXPECT_TRUE(hud.activeSelf());
     EXPECT_TRUE(watermark.activeSelf());
     EXPECT_TRUE(app->logged("Share result: Succeeded, selected app: test"));
+}
+
+TEST_F(Capture, DesktopSheetOpensTheFilesFolderAndCopiesItsPath) {
+    const fs::path file = app->dataDir() / "shared" / "clip.gif";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "GIF89a";
+    DesktopShareSheet sheet(app->device());
+    std::vector<std::string> results;
+    sheet.share({file.string(), "s", "t", "x", "u"},
+                [&](std::string result, std::string) { results.push_back(result); });
+    EXPECT_EQ(app->device().clipboard(), file.string());
+    ASSERT_FALSE(app->device().openedUrls.empty());
+    EXPECT_EQ(app->device().openedUrls.back(), "file://" + file.parent_path().string());
+    sheet.share({(app->dataDir() / "missing.gif").string(), "s", "t", "x", "u"},
+                [&](std::string result, std::string) { results.push_back(result); });
+    EXPECT_EQ(results, (std::vector<std::string>{"Succeeded", "Failed"}));
+    EXPECT_EQ(app->device().clipboard(), file.string());
+}
+
+TEST_F(Capture, ButtonsSlideBackInAfterThreeSecondsUnlessRecording) {
+    ASSERT_NE(encoder, nullptr);
+    recorder->onShowButtonClicked();
+    EXPECT_TRUE(recorder->isShowButtons());
+    EXPECT_TRUE(recorder->isTweening);
+    recorder->onShowButtonClicked(); // ignored while sliding
+    EXPECT_TRUE(recorder->isShowButtons());
+    app->advance(3.0f);
+    EXPECT_FALSE(recorder->isTweening);
+    EXPECT_TRUE(recorder->isShowButtons());
+    app->advance(0.5f);
+    EXPECT_FALSE(recorder->isShowButtons());
+
+    app->advance(0.5f);
+    recorder->onShowButtonClicked();
+    app->advance(0.3f);
+    recorder->RecordButtonPressed();
+    app->advance(4.0f);
+    EXPECT_TRUE(recorder->isShowButtons());
+    EXPECT_TRUE(encoder->isRecording());
 }

@@ -29,7 +29,8 @@ class NoteSheet final : public ShareSheet {
 public:
     void share(const ShareContent& content, std::function<void(std::string, std::string)> onResult) override {
         files.push_back(content.filePath);
-        if (onResult) onResult("Succeeded", "test");
+        if (onResult)
+            onResult("Succeeded", "test");
     }
     std::vector<std::string> files;
 };
@@ -46,7 +47,8 @@ struct Decoded {
 Decoded decodeJpeg(const fs::path& path) {
     Decoded out;
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return out;
+    if (!file)
+        return out;
     jpeg_decompress_struct jpeg{};
     jpeg_error_mgr errors{};
     jpeg.err = jpeg_std_error(&errors);
@@ -68,7 +70,8 @@ Decoded decodeJpeg(const fs::path& path) {
     return out;
 }
 
-GameObject& canvasWithPanel(const char* name, int sortingOrder, Color colour, Vector2 anchorMin, Vector2 anchorMax) {
+GameObject& canvasWithPanel(const char* name, int sortingOrder, Color colour, Vector2 anchorMin,
+                            Vector2 anchorMax) {
     GameObject& root = GameObject::Create(name, nullptr, TransformKind::Rect);
     root.AddComponent<Canvas>().sortingOrder = sortingOrder;
     root.rectTransform()->stretchToParent();
@@ -97,7 +100,8 @@ TEST(DesktopCapture, ScreenshotIsDrawnWithoutTheUiCanvases) {
         AppOptions options;
         options.contentDir = TROMO_CONTENT_DIR;
         options.dataDir = dataDir;
-        AppHost host(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
+        AppHost host(options,
+                     [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
         UiRenderer renderer(window.renderer());
         DesktopScreenCapture screen(window);
         NoteSheet sheet;
@@ -107,7 +111,8 @@ TEST(DesktopCapture, ScreenshotIsDrawnWithoutTheUiCanvases) {
                 window.pumpEvents(host.engine());
                 window.beginFrame(host.engine());
                 host.tick(1.0f / 30);
-                renderer.draw(window.canvasWidth(), window.canvasHeight(), host.engine().clock().unscaledTime);
+                renderer.draw(window.canvasWidth(), window.canvasHeight(),
+                              host.engine().clock().unscaledTime);
                 screen.frameDrawn();
                 window.present();
             }

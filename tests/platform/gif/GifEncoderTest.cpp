@@ -1,12 +1,13 @@
 #include "platform/gif/GifEncoder.h"
+
 #include "platform/gif/GifFileWriter.h"
 #include "tests/support/TestApp.h"
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tromo::platform;
 using tromo::testing::TestApp;
@@ -38,14 +39,16 @@ ReadGif readGif(const fs::path& path) {
     ReadGif out;
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif) return out;
+    if (!gif)
+        return out;
     if (DGifSlurp(gif) == GIF_OK) {
         out.width = gif->SWidth;
         out.height = gif->SHeight;
         out.frames = gif->ImageCount;
         for (int i = 0; i < gif->ImageCount; ++i) {
             GraphicsControlBlock control{};
-            if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) out.delays.push_back(control.DelayTime);
+            if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK)
+                out.delays.push_back(control.DelayTime);
             for (int e = 0; e < gif->SavedImages[i].ExtensionBlockCount; ++e) {
                 const ExtensionBlock& block = gif->SavedImages[i].ExtensionBlocks[e];
                 if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
@@ -59,7 +62,9 @@ ReadGif readGif(const fs::path& path) {
 }
 
 struct TempDir {
-    TempDir() : path(fs::temp_directory_path() / ("gif-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++))) {
+    TempDir()
+        : path(fs::temp_directory_path() /
+               ("gif-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++))) {
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
@@ -79,11 +84,13 @@ public:
 TEST(GifFile, WrittenFileReadsBackWithItsFramesAndDelays) {
     TempDir dir;
     std::vector<Picture> frames;
-    for (int i = 0; i < 6; ++i) frames.push_back(gradient(40, 30, i));
+    for (int i = 0; i < 6; ++i)
+        frames.push_back(gradient(40, 30, i));
     std::vector<float> progress;
     GifFileSettings settings;
     settings.threads = 3;
-    const auto written = writeGifFile((dir.path / "a.gif").string(), frames, settings, [&](float p) { progress.push_back(p); });
+    const auto written = writeGifFile((dir.path / "a.gif").string(), frames, settings,
+                                      [&](float p) { progress.push_back(p); });
     ASSERT_TRUE(written.ok()) << written.error().describe();
 
     const ReadGif gif = readGif(dir.path / "a.gif");
@@ -102,7 +109,8 @@ TEST(GifFile, CancelledWriteLeavesNoFile) {
     TempDir dir;
     std::vector<Picture> frames(4, gradient(40, 30, 1));
     std::atomic<bool> cancel{false};
-    const auto written = writeGifFile((dir.path / "b.gif").string(), frames, {}, [&](float) { cancel = true; }, &cancel);
+    const auto written =
+        writeGifFile((dir.path / "b.gif").string(), frames, {}, [&](float) { cancel = true; }, &cancel);
     EXPECT_FALSE(written.ok());
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
@@ -150,7 +158,8 @@ TEST_F(Encoder, KeepsTheLastFramesAtItsFrameRateAndSavesThemOnTheMainThread) {
     EXPECT_FALSE(encoder->isRecording());
     // Nothing is reported until a frame of the main thread delivers it.
     EXPECT_TRUE(savedPath.empty());
-    ASSERT_TRUE(stepUntil(*app, [&] { return !savedPath.empty(); })) << encoder->lastFailure().value_or(Error{}).describe();
+    ASSERT_TRUE(stepUntil(*app, [&] { return !savedPath.empty(); }))
+        << encoder->lastFailure().value_or(Error{}).describe();
     EXPECT_EQ(savedPath, (dir.path / "clip.gif").string());
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
     const ReadGif gif = readGif(savedPath);
@@ -161,7 +170,8 @@ TEST_F(Encoder, KeepsTheLastFramesAtItsFrameRateAndSavesThemOnTheMainThread) {
 
 TEST_F(Encoder, WithoutAutoClearStopsWhenTheBufferIsFull) {
     int atMax = 0;
-    encoder->startRecording({}, [&] { ++atMax; }, AutoClear::No);
+    encoder->startRecording(
+        {}, [&] { ++atMax; }, AutoClear::No);
     app->advance(3.0f);
     EXPECT_FALSE(encoder->isRecording());
     EXPECT_EQ(atMax, 1);
@@ -172,7 +182,8 @@ TEST_F(Encoder, DiscardAbandonsASaveInProgress) {
     encoder->startRecording({}, {}, AutoClear::Yes);
     app->advance(1.0f);
     bool saved = false;
-    encoder->stopAndSave({}, {}, [&](int, std::string) { saved = true; }, "dropped");
+    encoder->stopAndSave(
+        {}, {}, [&](int, std::string) { saved = true; }, "dropped");
     encoder->discard();
     app->advance(1.0f);
     EXPECT_FALSE(saved);
