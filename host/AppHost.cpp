@@ -8,6 +8,8 @@
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/net/CurlHttpClient.h"
+#include "platform/share/DesktopShareSheet.h"
+#include "platform/share/ShareServices.h"
 #include "platform/store/MemoryPreferences.h"
 #include "platform/store/MemorySecureStore.h"
 #include "platform/store/PrivateFiles.h"
@@ -69,6 +71,13 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     }
     services_ = std::make_unique<ScopedServices>(Services{
         preferences_.get(), secureStore_.get(), device_.get(), content_.get(), http_.get(), camera_.get()});
+    // Screenshots and recorded GIFs go to the run's cache folder, or the system's when the run keeps none.
+    std::filesystem::path cache = std::filesystem::temp_directory_path() / "tromo-hvl";
+    if (options.dataDir) cache = *options.dataDir / "cache";
+    std::error_code madeCache;
+    std::filesystem::create_directories(cache, madeCache);
+    shareSheet_ = std::make_unique<DesktopShareSheet>(*device_);
+    shareServices_ = std::make_unique<ScopedShareServices>(ShareServices{shareSheet_.get(), nullptr, cache});
     // The database reaches its server through services().http, looked up at each request.
     CloudOptions cloud;
     cloud.projectId = BuildSettings::current().cloudDbProjectId;
@@ -77,6 +86,10 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
 }
 
 AppHost::~AppHost() = default;
+
+void AppHost::setScreenCapture(ScreenCapture* screen) {
+    shareServices().screen = screen;
+}
 
 void AppHost::registerTypes() { registerAppTypes(); }
 

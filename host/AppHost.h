@@ -13,6 +13,12 @@
 #include "platform/store/SecureStore.h"
 #include "platform/vision/CameraSources.h"
 
+namespace tromo::platform {
+class DesktopShareSheet;
+class ScopedShareServices;
+class ScreenCapture;
+} // namespace tromo::platform
+
 namespace tromo {
 
 struct AppOptions {
@@ -62,6 +68,8 @@ public:
     platform::ContentCatalogue& content() { return *content_; }
     platform::HttpClient& http() { return *http_; }
     platform::CameraSource* camera() { return camera_.get(); }
+    // The front end that can read back its screen installs it here; the headless run has none.
+    void setScreenCapture(platform::ScreenCapture* screen);
 
     static void registerTypes();
 
@@ -75,6 +83,8 @@ private:
     std::unique_ptr<platform::ContentCatalogue> content_;
     std::unique_ptr<platform::CameraSource> camera_;
     std::unique_ptr<platform::ScopedServices> services_;
+    std::unique_ptr<platform::DesktopShareSheet> shareSheet_;
+    std::unique_ptr<platform::ScopedShareServices> shareServices_;
     // The cloud services' default app for this run, installed as long as the host lives.
     platform::Subscription cloudApp_;
 };

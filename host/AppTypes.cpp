@@ -24,6 +24,9 @@
 #include "app/ToastMsg.h"
 #include "app/WaitingPopup.h"
 #include "assets/AssetDownloaderProgressPopup.h"
+#include "capture/GifProgressPopup.h"
+#include "capture/GifRecorder.h"
+#include "platform/gif/GifEncoder.h"
 #include "assets/AssetManager.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioManagerSFXPool.h"
@@ -105,6 +108,9 @@ void registerAppTypes() {
     types.add<LookAtCamera>();
     types.add<BringCanvasToFrontOnEnable>();
     types.add<DontHideCanvas>();
+    types.add<platform::GifEncoder>();
+    types.add<GifRecorder>();
+    types.add<GifProgressPopup>();
     types.add<AuthenticationManager>();
     types.add<LoginManager>();
     types.add<LoginForm>();

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/DesktopScreenCapture.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
@@ -36,6 +37,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     });
     host.engine().clock().realTime = !fixedStep;
     UiRenderer renderer(window.renderer());
+    DesktopScreenCapture screen(window);
+    host.setScreenCapture(&screen);
     DesktopAudio audio(options.contentDir);
     Subscription speakers = AudioOutput::install(audio);
 
@@ -60,6 +63,7 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
         last = now;
         host.tick(dt);
         renderer.draw(window.canvasWidth(), window.canvasHeight(), host.engine().clock().unscaledTime);
+        screen.frameDrawn();
         window.present();
         if (host.engine().quitRequested() || device->quitRequested()) {
             Log::info("quit");

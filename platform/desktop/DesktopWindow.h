@@ -35,6 +35,8 @@ public:
     const std::string& error() const { return error_; }
     std::string videoDriver() const;
     SDL_Renderer* renderer() const { return renderer_; }
+    // The texture the app is drawn into, at the canvas size; null before the window is open.
+    SDL_Texture* canvas() const { return canvas_; }
 
     // Turns the window's events since the last frame into the engine's input. False once the user has
     // closed the window.

@@ -1,0 +1,10 @@
+#include "platform/share/ShareServices.h"
+
+namespace tromo::platform {
+
+ShareServices& shareServices() {
+    static ShareServices installed;
+    return installed;
+}
+
+} // namespace tromo::platform
