@@ -38,13 +38,13 @@ std::string designSku(int i) {
     return "Player-" + std::to_string(i) + "_2023-24_S" + std::to_string(1 + i % 3) + "_" + kLevels[i % 10];
 }
 
-// 2,000 tiles spread over the catalogue; every tenth design owned twice.
+// 2,000 tiles spread over the catalogue; every tenth tile a second copy of the design before it.
 std::string rosterReply(int designs) {
     nlohmann::json roster = {{"TromoID", "TR-1"}, {"CognitoUserName", "u"}, {"Email", "u@example.org"},
                              {"TileCount", kOwnedTiles}, {"UnassignedMods", nlohmann::json::array()}};
     auto& list = roster["Tiles"] = nlohmann::json::array();
     for (int i = 0; i < kOwnedTiles; ++i) {
-        const int design = (i % 10 == 9 ? i - 1 : i) * (designs / kOwnedTiles) % designs;
+        const int design = static_cast<int>((static_cast<long long>(i % 10 == 9 ? i - 1 : i) * 7919) % designs);
         list.push_back({{"_id", "T" + std::to_string(100000000 + i)},
                         {"Player", "Player " + std::to_string(design)},
                         {"Level", kLevels[design % 10]},

@@ -11,6 +11,7 @@
 #include "roster_ui/RosterItemController.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tromo {
 
@@ -52,10 +53,12 @@ bool RosterItem::addTile(Tile* tile) {
     for (const Tile* held : tiles) {
         if (held->_id == tile->_id) return false;
     }
-    tiles.push_back(tile);
-    std::stable_sort(tiles.begin(), tiles.end(), [](const Tile* a, const Tile* b) {
-        return a->registeredDateTime() > b->registeredDateTime();
-    });
+    // Newest first; a copy registered at the same time as one already held goes after it. The dates are
+    // read once per copy, as a design may hold many copies.
+    const Utils::DateTime date = tile->registeredDateTime();
+    const auto at = std::upper_bound(tileDates_.begin(), tileDates_.end(), date, std::greater<>());
+    tiles.insert(tiles.begin() + (at - tileDates_.begin()), tile);
+    tileDates_.insert(at, date);
     refreshInfo();
     currentTile = tile;
     return true;
@@ -63,6 +66,7 @@ bool RosterItem::addTile(Tile* tile) {
 
 void RosterItem::clearTiles() {
     tiles.clear();
+    tileDates_.clear();
     currentTile = nullptr;
     refreshInfo();
 }
@@ -168,8 +172,13 @@ const std::string& RosterItem::PlayerName() {
 
 LEVEL RosterItem::Level() {
     if (_lv != LEVEL::BASIC) return _lv;
-    _lv = currentTile ? Utils::playerLevelFromString(currentTile->Level)
-                      : Utils::LevelFromTargetName(gameObject().name());
+    if (currentTile) {
+        _lv = Utils::playerLevelFromString(currentTile->Level);
+    } else {
+        // The design's name does not change, so the level read from it is read once.
+        if (!nameLevel_) nameLevel_ = Utils::LevelFromTargetName(gameObject().name());
+        _lv = *nameLevel_;
+    }
     return _lv;
 }
 

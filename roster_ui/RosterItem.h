@@ -41,7 +41,7 @@ public:
     platform::Color disabledNameColor{0.55f, 0.6f, 0.66f, 1};
     platform::Color backgroundColor{0.106f, 0.165f, 0.247f, 1};
 
-    // Newest registration first.
+    // Newest registration first. Change it through addTile and clearTiles.
     std::vector<Tile*> tiles;
     const MasterTile* masterTile = nullptr;
     Tile* currentTile = nullptr;
@@ -104,6 +104,8 @@ private:
     bool demo_ = false;
     bool inView_ = false;
     std::string artworkKey_;
+    // The registration dates of `tiles`, in the same order.
+    std::vector<Utils::DateTime> tileDates_;
     PicturePtr artwork_;
     // Caches of the derived values (never cleared, as the values of a design do not change).
     std::optional<std::string> _sku;
@@ -111,6 +113,7 @@ private:
     std::string _name;
     std::optional<Utils::DateTime> _registeredDateTime;
     LEVEL _lv = LEVEL::BASIC;
+    std::optional<LEVEL> nameLevel_;
     std::string _team;
     LooseText simpleName_, simpleObject_, simpleType_, simpleTeam_, simpleSeries_, simpleLevel_;
 };
