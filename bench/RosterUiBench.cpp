@@ -1,8 +1,16 @@
 // The roster grid's hot paths over large catalogues: showing a roster (grouping 2,000 owned tiles into their
-// designs' items and ordering them), re-sorting, filtering by a keyword, and one app frame of the page while
-// its list scrolls.
+// designs' items and ordering them), re-sorting, filtering by a keyword, and one frame of the page while its
+// list scrolls, headless and drawn by the desktop front end offscreen.
 
+#include "app/BuildSettings.h"
+#include "data/PlayerPrefConstants.h"
+#include "host/AppHost.h"
 #include "platform/content/Assets.h"
+#include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/UiRenderer.h"
+#include "platform/engine/Scene.h"
+#include "platform/store/Preferences.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -18,7 +26,10 @@
 #include "roster_ui/RosterItem.h"
 #include "tests/support/TestApp.h"
 
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -67,8 +78,12 @@ struct Page {
     std::unique_ptr<testing::TestApp> app;
     RosterHomeContentContainer* page = nullptr;
 
+    static Page& current() {
+        static Page page;
+        return page;
+    }
     static Page& of(int designs) {
-        static Page current;
+        Page& current = Page::current();
         if (current.designs != designs) {
             current.app.reset();
             current.build(designs);
@@ -83,25 +98,43 @@ struct Page {
         options.offline = true;
         app = std::make_unique<testing::TestApp>(options);
         app->reachHomeOrLogin(60);
+        fillCatalogue(count);
+        page = openPage([&](int frames) { app->step(frames); });
+    }
+
+    // A catalogue of `count` designs and the 2,000-tile roster over it.
+    static void fillCatalogue(int count) {
         RosterManager& roster = *RosterManager::instance;
         roster.playerIconSprites.clear();
         for (int i = 0; i < count; ++i)
             roster.playerIconSprites.push_back(std::make_shared<const Picture>(Picture::named(designSku(i), 240, 320)));
         roster.setRosterResult(parseRecord<Roster>(rosterReply(count)));
+    }
 
+    // The roster page under a canvas of its own, built and showing the roster.
+    static RosterHomeContentContainer* openPage(const std::function<void(int)>& frames) {
         GameObject& canvas = GameObject::Create("BenchCanvas", nullptr, TransformKind::Rect);
         canvas.AddComponent<Canvas>().sortingOrder = 50;
         canvas.AddComponent<CanvasScaler>();
         canvas.rectTransform()->stretchToParent();
         auto load = services().content->load<PrefabAsset>("RosterPage");
-        app->runUntil([&] { return load.isDone(); }, 2);
+        for (int i = 0; i < 60 && !load.isDone(); ++i) frames(1);
         GameObject* object = Instantiate(load.result()->prefab, &canvas);
-        page = object->GetComponent<RosterHomeContentContainer>();
-        page->itemsPerFrame = 1000;
-        app->runUntil([&] { return !page->initCoroutine && !page->gridItems().empty(); }, 120);
-        app->step(2);
+        auto* built = object->GetComponent<RosterHomeContentContainer>();
+        built->itemsPerFrame = 1000;
+        for (int i = 0; i < 600 && (built->initCoroutine || built->gridItems().empty()); ++i) frames(1);
+        frames(2);
+        return built;
     }
 };
+
+// Moves the list on by a third of a row, back to the top at the end.
+void scrollOn(RosterHomeContentContainer& page, float& y) {
+    RectTransform& content = *page.itemContainer;
+    y += page.cellSize.y / 3;
+    if (y > content.sizeDelta.y - 1400) y = 0;
+    content.anchoredPosition.y = y;
+}
 
 void updateDisplay(benchmark::State& state) {
     Page& p = Page::of(static_cast<int>(state.range(0)));
@@ -130,16 +163,63 @@ void searchFilter(benchmark::State& state) {
 void scrollFrame(benchmark::State& state) {
     Page& p = Page::of(static_cast<int>(state.range(0)));
     p.page->sort(ROSTER_SORT_TYPE::All);
-    RectTransform& content = *p.page->itemContainer;
-    const float range = content.sizeDelta.y - 1400;
     float y = 0;
     for (auto _ : state) {
-        y += p.page->cellSize.y / 3;
-        if (y > range) y = 0;
-        content.anchoredPosition.y = y;
+        scrollOn(*p.page, y);
         p.app->step(1);
     }
     state.counters["items in view"] = static_cast<double>(p.page->itemsInView().size());
+}
+
+// The same frame on the desktop front end: the app's frame, then the page drawn offscreen at 1080 x 1920.
+void scrollFrameDrawn(benchmark::State& state) {
+    // One app at a time.
+    Page::current().app.reset();
+    Page::current().designs = 0;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Log::setSink([](LogLevel, std::string_view) {});
+    BuildSettings::install(BuildSettings{});
+    DesktopWindow window({"bench", 960});
+    if (!window.isOpen()) {
+        state.SkipWithError("no offscreen window");
+        return;
+    }
+    AppOptions options;
+    options.contentDir = TROMO_CONTENT_DIR;
+    options.randomSeed = 1;
+    AppHost host(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
+    UiRenderer renderer(window.renderer());
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            window.beginFrame(host.engine());
+            host.tick(1.0f / 30);
+            renderer.draw(window.canvasWidth(), window.canvasHeight(), 0);
+        }
+    };
+    host.preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+    host.launch();
+    for (int i = 0; i < 900; ++i) {
+        frames(1);
+        if (Scene* scene = host.engine().activeScene(); scene && scene->name() == "Login") break;
+    }
+    Page::fillCatalogue(static_cast<int>(state.range(0)));
+    RosterHomeContentContainer* page = Page::openPage(frames);
+    float y = 0;
+    // Once through the list (three frames a row), so that every picture name has been looked up by the
+    // renderer before the frames are timed.
+    const int rows = (static_cast<int>(state.range(0)) + page->columns - 1) / page->columns;
+    for (int i = 0; i < 3 * rows + 10; ++i) {
+        scrollOn(*page, y);
+        frames(1);
+    }
+    for (auto _ : state) {
+        scrollOn(*page, y);
+        frames(1);
+        SDL_RenderFlush(window.renderer());
+    }
+    state.counters["items in view"] = static_cast<double>(page->itemsInView().size());
+    Log::setSink({});
 }
 
 // Sizes in turn, so that each catalogue is built once.
@@ -156,6 +236,7 @@ const int registered = [] {
         if (designs == 5000)
             benchmark::RegisterBenchmark("BM_ScrollFrame", scrollFrame)->Arg(designs)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_ScrollFrameDrawnOffscreen", scrollFrameDrawn)->Arg(5000)->Unit(benchmark::kMillisecond);
     return 0;
 }();
 

@@ -36,8 +36,10 @@ Routine RosterLevels::build(std::string player) {
     levelObjects.clear();
     std::set<LEVEL> owned;
     if (RosterManager* roster = RosterManager::instance.get()) {
+        // NOTE: demo copies are left out: their level text names no level, and a demo copy is no level
+        // the user holds.
         for (const Tile& tile : roster->getRosterResult().AllTiles())
-            if (tile.Player == player) owned.insert(Utils::playerLevelFromString(tile.Level));
+            if (!tile.isDemoRoster && tile.Player == player) owned.insert(Utils::playerLevelFromString(tile.Level));
     }
     if (!buttonLoad_.isValid()) {
         if (ContentCatalogue* content = services().content) buttonLoad_ = content->load<PrefabAsset>(prefab);

@@ -2,7 +2,11 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "account/AuthenticationManager.h"
+#include "platform/engine/Transform.h"
+#include "roster_ui/RosterDotTweener.h"
 #include "roster_ui/RosterHeader.h"
+#include "roster_ui/RosterLevels.h"
 #include "roster_ui/RosterItemController.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
@@ -254,8 +258,58 @@ TEST_F(RosterPageTest, HeaderAndSummaryCountTheRoster) {
     EXPECT_EQ(RosterSumUp::titleText("Kai", 2),
               "<color=#E54C03>Kai</color> Roster: <font=\"Barlow\"> 2 Tesselons\u2122</font>");
 
+    AuthenticationManager& auth = *AuthenticationManager::Instance;
+    auth.PreferredUsername = "Maya";
+    auth.onPreferredUsernameChanged.invoke("Maya");
+    EXPECT_EQ(summary.title->text, RosterSumUp::titleText("Maya", 5));
+
     header.onTromoIdClicked();
     EXPECT_EQ(app().device().clipboard(), "TR-0042");
+}
+
+TEST_F(RosterPageTest, ALevelRowHasAButtonPerOwnedLevelOfThePlayerAndAnItemPulses) {
+    const std::string extra = R"({"_id": "T000000006", "Player": "Avery Brooks", "Level": "MVP",
+      "SKU": "Avery-Brooks_2024-25_S2_MVP", "DateRegistered": "2024-06-01T10:00:00Z"},)";
+    std::string reply = kPageRoster;
+    reply.insert(reply.find("\"Tiles\": [") + 10, extra);
+    signInWithRoster(reply);
+    openPage();
+    GameObject& row = GameObject::Create("Levels", pageObject, TransformKind::Rect);
+    RosterLevels& levels = row.AddComponent<RosterLevels>();
+    levels.init(*item(kAvery));
+    ASSERT_TRUE(app().runUntil([&] { return !levels.levelObjects.empty(); }, 2));
+    std::vector<std::string> names;
+    for (const auto& button : levels.levelObjects) names.push_back(button->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"ALL-STAR", "MVP"})) << "the player's demo copy is no level held";
+
+    RosterItem& zion = *item(kZion);
+    Transform& background = zion.backgroundImage->transform();
+    zion.StartPulseAnim();
+    app().advance(0.25f);
+    EXPECT_NEAR(background.localScale.x, 1.1f, 0.02f);
+    app().advance(0.25f);
+    EXPECT_NEAR(background.localScale.x, 1.0f, 0.02f);
+    app().advance(1.1f);
+    EXPECT_NEAR(background.localScale.x, 1.0f, 0.001f);
+    EXPECT_FALSE(zion.pulseTween.isActive()) << "three pulses of half a second";
+}
+
+TEST_F(RosterPageTest, TheDotSlidesAcrossAfterEachRest) {
+    GameObject& dot = GameObject::Create("Dot", nullptr, TransformKind::Rect);
+    RosterDotTweener& tweener = dot.AddComponent<RosterDotTweener>();
+    tweener.delayInterval = 1;
+    tweener.duration = 0.5f;
+    app().step(2);
+    EXPECT_FLOAT_EQ(dot.transform().localPosition.x, 1000);
+    app().advance(0.9f);
+    EXPECT_FLOAT_EQ(dot.transform().localPosition.x, 1000) << "resting";
+    app().advance(0.35f);
+    EXPECT_LT(dot.transform().localPosition.x, 0) << "sliding, eased out";
+    EXPECT_GT(dot.transform().localPosition.x, -1000);
+    app().advance(0.4f);
+    EXPECT_FLOAT_EQ(dot.transform().localPosition.x, 1000) << "back at the start for the next run";
+    app().advance(0.8f);
+    EXPECT_FLOAT_EQ(dot.transform().localPosition.x, 1000);
 }
 
 TEST_F(RosterPageTest, OfflineTheCachedRosterIsShown) {
