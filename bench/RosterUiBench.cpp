@@ -9,15 +9,15 @@
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/UiRenderer.h"
-#include "platform/engine/Scene.h"
-#include "platform/store/Preferences.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefab.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/Services.h"
 #include "platform/json/JsonMapper.h"
+#include "platform/store/Preferences.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/ScrollRect.h"
@@ -41,8 +41,9 @@ using namespace tromo::platform;
 
 const char* const kLevels[] = {"BASIC", "ROOKIE",   "RISING-STAR", "ALL-STAR", "ALL-HVL",
                                "MVP",   "CHAMPION", "LEGENDARY",   "ALL-PRO",  "ALL-TIME-GREAT"};
-const char* const kTeams[] = {"Summit Peaks", "Iron Valley Miners", "Lakeshore Lynx", "Capital Comets",
-                              "Bayside Mariners", "North Ridge Owls", "Desert Mesa Falcons", "Harbor City Herons"};
+const char* const kTeams[] = {"Summit Peaks",        "Iron Valley Miners", "Lakeshore Lynx",
+                              "Capital Comets",      "Bayside Mariners",   "North Ridge Owls",
+                              "Desert Mesa Falcons", "Harbor City Herons"};
 constexpr int kOwnedTiles = 2000;
 
 std::string designSku(int i) {
@@ -51,11 +52,15 @@ std::string designSku(int i) {
 
 // 2,000 tiles spread over the catalogue; every tenth tile a second copy of the design before it.
 std::string rosterReply(int designs) {
-    nlohmann::json roster = {{"TromoID", "TR-1"}, {"CognitoUserName", "u"}, {"Email", "u@example.org"},
-                             {"TileCount", kOwnedTiles}, {"UnassignedMods", nlohmann::json::array()}};
+    nlohmann::json roster = {{"TromoID", "TR-1"},
+                             {"CognitoUserName", "u"},
+                             {"Email", "u@example.org"},
+                             {"TileCount", kOwnedTiles},
+                             {"UnassignedMods", nlohmann::json::array()}};
     auto& list = roster["Tiles"] = nlohmann::json::array();
     for (int i = 0; i < kOwnedTiles; ++i) {
-        const int design = static_cast<int>((static_cast<long long>(i % 10 == 9 ? i - 1 : i) * 7919) % designs);
+        const int design =
+            static_cast<int>((static_cast<long long>(i % 10 == 9 ? i - 1 : i) * 7919) % designs);
         list.push_back({{"_id", "T" + std::to_string(100000000 + i)},
                         {"Player", "Player " + std::to_string(design)},
                         {"Level", kLevels[design % 10]},
@@ -107,7 +112,8 @@ struct Page {
         RosterManager& roster = *RosterManager::instance;
         roster.playerIconSprites.clear();
         for (int i = 0; i < count; ++i)
-            roster.playerIconSprites.push_back(std::make_shared<const Picture>(Picture::named(designSku(i), 240, 320)));
+            roster.playerIconSprites.push_back(
+                std::make_shared<const Picture>(Picture::named(designSku(i), 240, 320)));
         roster.setRosterResult(parseRecord<Roster>(rosterReply(count)));
     }
 
@@ -118,11 +124,13 @@ struct Page {
         canvas.AddComponent<CanvasScaler>();
         canvas.rectTransform()->stretchToParent();
         auto load = services().content->load<PrefabAsset>("RosterPage");
-        for (int i = 0; i < 60 && !load.isDone(); ++i) frames(1);
+        for (int i = 0; i < 60 && !load.isDone(); ++i)
+            frames(1);
         GameObject* object = Instantiate(load.result()->prefab, &canvas);
         auto* built = object->GetComponent<RosterHomeContentContainer>();
         built->itemsPerFrame = 1000;
-        for (int i = 0; i < 600 && (built->initCoroutine || built->gridItems().empty()); ++i) frames(1);
+        for (int i = 0; i < 600 && (built->initCoroutine || built->gridItems().empty()); ++i)
+            frames(1);
         frames(2);
         return built;
     }
@@ -132,21 +140,24 @@ struct Page {
 void scrollOn(RosterHomeContentContainer& page, float& y) {
     RectTransform& content = *page.itemContainer;
     y += page.cellSize.y / 3;
-    if (y > content.sizeDelta.y - 1400) y = 0;
+    if (y > content.sizeDelta.y - 1400)
+        y = 0;
     content.anchoredPosition.y = y;
 }
 
 void updateDisplay(benchmark::State& state) {
     Page& p = Page::of(static_cast<int>(state.range(0)));
     const Roster& roster = RosterManager::instance->getRosterResult();
-    for (auto _ : state) p.page->UpdateDisplay(roster);
+    for (auto _ : state)
+        p.page->UpdateDisplay(roster);
     state.counters["owned items"] = static_cast<double>(p.page->allActiveItems.size());
 }
 
 void sortBy(benchmark::State& state) {
     Page& p = Page::of(static_cast<int>(state.range(0)));
     const auto type = static_cast<ROSTER_SORT_TYPE>(state.range(1));
-    for (auto _ : state) p.page->sort(type);
+    for (auto _ : state)
+        p.page->sort(type);
 }
 
 void searchFilter(benchmark::State& state) {
@@ -154,7 +165,8 @@ void searchFilter(benchmark::State& state) {
     // Two keywords in turn, since the same keyword twice filters nothing the second time.
     const std::string keywords[] = {"player 12", "Player-3"};
     int k = 0;
-    for (auto _ : state) p.page->searchFilter(keywords[k++ % 2]);
+    for (auto _ : state)
+        p.page->searchFilter(keywords[k++ % 2]);
     p.page->searchFilter("");
 }
 
@@ -201,7 +213,8 @@ void scrollFrameDrawn(benchmark::State& state) {
     host.launch();
     for (int i = 0; i < 900; ++i) {
         frames(1);
-        if (Scene* scene = host.engine().activeScene(); scene && scene->name() == "Login") break;
+        if (Scene* scene = host.engine().activeScene(); scene && scene->name() == "Login")
+            break;
     }
     Page::fillCatalogue(static_cast<int>(state.range(0)));
     RosterHomeContentContainer* page = Page::openPage(frames);
@@ -225,18 +238,26 @@ void scrollFrameDrawn(benchmark::State& state) {
 // Sizes in turn, so that each catalogue is built once.
 const int registered = [] {
     for (int designs : {1000, 5000, 20000}) {
-        benchmark::RegisterBenchmark("BM_UpdateDisplay", updateDisplay)->Arg(designs)->Unit(benchmark::kMillisecond);
-        for (ROSTER_SORT_TYPE type : {ROSTER_SORT_TYPE::All, ROSTER_SORT_TYPE::TEAM, ROSTER_SORT_TYPE::LEVEL,
-                                      ROSTER_SORT_TYPE::DATE})
+        benchmark::RegisterBenchmark("BM_UpdateDisplay", updateDisplay)
+            ->Arg(designs)
+            ->Unit(benchmark::kMillisecond);
+        for (ROSTER_SORT_TYPE type :
+             {ROSTER_SORT_TYPE::All, ROSTER_SORT_TYPE::TEAM, ROSTER_SORT_TYPE::LEVEL, ROSTER_SORT_TYPE::DATE})
             benchmark::RegisterBenchmark("BM_Sort", sortBy)
                 ->Args({designs, static_cast<int>(type)})
                 ->ArgNames({"designs", "type"})
                 ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_SearchFilter", searchFilter)->Arg(designs)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SearchFilter", searchFilter)
+            ->Arg(designs)
+            ->Unit(benchmark::kMillisecond);
         if (designs == 5000)
-            benchmark::RegisterBenchmark("BM_ScrollFrame", scrollFrame)->Arg(designs)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("BM_ScrollFrame", scrollFrame)
+                ->Arg(designs)
+                ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("BM_ScrollFrameDrawnOffscreen", scrollFrameDrawn)->Arg(5000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ScrollFrameDrawnOffscreen", scrollFrameDrawn)
+        ->Arg(5000)
+        ->Unit(benchmark::kMillisecond);
     return 0;
 }();
 

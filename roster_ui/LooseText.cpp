@@ -14,7 +14,8 @@ const std::string& LooseText::of(std::string_view text) {
 }
 
 bool looseContains(std::string_view simpleA, std::string_view simpleB) {
-    if (simpleA.empty() || simpleB.empty()) return false;
+    if (simpleA.empty() || simpleB.empty())
+        return false;
     return simpleA.find(simpleB) != std::string_view::npos || simpleB.find(simpleA) != std::string_view::npos;
 }
 
@@ -23,11 +24,13 @@ bool looseEqual(std::string_view simpleA, std::string_view simpleB) {
 }
 
 bool looseSearch(std::string_view simpleKeyword, std::string_view simpleValue) {
-    if (simpleKeyword.empty()) return false;
+    if (simpleKeyword.empty())
+        return false;
     std::size_t from = 0;
     for (const char c : simpleKeyword) {
         const std::size_t found = simpleValue.find(c, from);
-        if (found == std::string_view::npos) return false;
+        if (found == std::string_view::npos)
+            return false;
         from = found + 1;
     }
     return true;

@@ -10,22 +10,29 @@ namespace tromo {
 using namespace platform;
 
 void RosterDotTweener::bind(TypeBuilder<RosterDotTweener>& b) {
-    b.TROMO_FIELD(animEase).TROMO_FIELD(from).TROMO_FIELD(to).TROMO_FIELD(duration).TROMO_FIELD(delayInterval);
+    b.TROMO_FIELD(animEase).TROMO_FIELD(from).TROMO_FIELD(to).TROMO_FIELD(duration).TROMO_FIELD(
+        delayInterval);
 }
 
-void RosterDotTweener::Start() { StartRoutine(run()); }
+void RosterDotTweener::Start() {
+    StartRoutine(run());
+}
 
-void RosterDotTweener::OnDestroy() { tween.Kill(); }
+void RosterDotTweener::OnDestroy() {
+    tween.Kill();
+}
 
 Routine RosterDotTweener::run() {
     Ref<RosterDotTweener> self(this);
     while (true) {
         transform().localPosition.x = from;
         co_await seconds(delayInterval);
-        if (!self) co_return;
+        if (!self)
+            co_return;
         tween = DOLocalMoveX(transform(), to, duration).SetEase(animEase).SetLink(Ref<Object>(&gameObject()));
         co_await seconds(duration);
-        if (!self) co_return;
+        if (!self)
+            co_return;
     }
 }
 

@@ -27,26 +27,37 @@ void RosterHeader::bind(TypeBuilder<RosterHeader>& b) {
 
 void RosterHeader::Start() {
     RosterManager* roster = RosterManager::instance.get();
-    if (!roster) return;
-    rosterSubscription_ = roster->onGetRoster.subscribe([this](const Roster& result) { onGetRoster(result); });
+    if (!roster)
+        return;
+    rosterSubscription_ =
+        roster->onGetRoster.subscribe([this](const Roster& result) { onGetRoster(result); });
     onGetRoster(roster->getRosterResult());
 }
 
-void RosterHeader::OnDestroy() { rosterSubscription_ = {}; }
+void RosterHeader::OnDestroy() {
+    rosterSubscription_ = {};
+}
 
 void RosterHeader::onGetRoster(const Roster& result) {
-    if (Text* id = tromoIdTxt.get()) id->setText(AuthenticationManager::TromoID());
-    if (Text* total = totalTileTxt.get()) total->setText(std::to_string(result.TileCount));
+    if (Text* id = tromoIdTxt.get())
+        id->setText(AuthenticationManager::TromoID());
+    if (Text* total = totalTileTxt.get())
+        total->setText(std::to_string(result.TileCount));
     std::set<std::string> skus;
-    for (const Tile& tile : result.AllTiles()) skus.insert(tile.getSKU());
-    if (Text* unique = uniqueTileTxt.get()) unique->setText(std::to_string(skus.size()));
+    for (const Tile& tile : result.AllTiles())
+        skus.insert(tile.getSKU());
+    if (Text* unique = uniqueTileTxt.get())
+        unique->setText(std::to_string(skus.size()));
 }
 
 void RosterHeader::onTromoIdClicked() {
     AuthenticationManager* auth = AuthenticationManager::Instance.get();
-    if (!auth || !auth->isAuthenticated()) return;
-    if (Device* device = services().device) device->setClipboard(tromoIdTxt ? tromoIdTxt->text : std::string());
-    if (ToastMsg* toast = tromoIdToastMsg.get()) toast->show("");
+    if (!auth || !auth->isAuthenticated())
+        return;
+    if (Device* device = services().device)
+        device->setClipboard(tromoIdTxt ? tromoIdTxt->text : std::string());
+    if (ToastMsg* toast = tromoIdToastMsg.get())
+        toast->show("");
 }
 
 } // namespace tromo

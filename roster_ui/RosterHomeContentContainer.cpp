@@ -60,15 +60,24 @@ void RosterHomeContentContainer::bind(TypeBuilder<RosterHomeContentContainer>& b
 
 std::string_view rosterSortTypeName(ROSTER_SORT_TYPE type) {
     switch (type) {
-    case ROSTER_SORT_TYPE::All: return "All";
-    case ROSTER_SORT_TYPE::NAME: return "NAME";
-    case ROSTER_SORT_TYPE::LEVEL: return "LEVEL";
-    case ROSTER_SORT_TYPE::TEAM: return "TEAM";
-    case ROSTER_SORT_TYPE::SEASON: return "SEASON";
-    case ROSTER_SORT_TYPE::SERIES: return "SERIES";
-    case ROSTER_SORT_TYPE::PLAYER_TYPE: return "PLAYER_TYPE";
-    case ROSTER_SORT_TYPE::CP: return "CP";
-    case ROSTER_SORT_TYPE::DATE: return "DATE";
+    case ROSTER_SORT_TYPE::All:
+        return "All";
+    case ROSTER_SORT_TYPE::NAME:
+        return "NAME";
+    case ROSTER_SORT_TYPE::LEVEL:
+        return "LEVEL";
+    case ROSTER_SORT_TYPE::TEAM:
+        return "TEAM";
+    case ROSTER_SORT_TYPE::SEASON:
+        return "SEASON";
+    case ROSTER_SORT_TYPE::SERIES:
+        return "SERIES";
+    case ROSTER_SORT_TYPE::PLAYER_TYPE:
+        return "PLAYER_TYPE";
+    case ROSTER_SORT_TYPE::CP:
+        return "CP";
+    case ROSTER_SORT_TYPE::DATE:
+        return "DATE";
     }
     return "All";
 }
@@ -83,7 +92,8 @@ namespace {
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return std::string(text.substr(first, last - first + 1));
 }
@@ -101,18 +111,24 @@ std::unordered_map<std::string, std::string> demoPictureKeys() {
 
 } // namespace
 
-void RosterHomeContentContainer::Awake() { instance = this; }
+void RosterHomeContentContainer::Awake() {
+    instance = this;
+}
 
 void RosterHomeContentContainer::Start() {
-    if (GameObject* content = contentContainer.get()) content->SetActive(false);
-    if (GameObject* panel = searchTTNResult.get()) panel->SetActive(false);
-    if (Text* description = descriptionTxt.get()) description->gameObject().SetActive(false);
+    if (GameObject* content = contentContainer.get())
+        content->SetActive(false);
+    if (GameObject* panel = searchTTNResult.get())
+        panel->SetActive(false);
+    if (Text* description = descriptionTxt.get())
+        description->gameObject().SetActive(false);
     RosterManager* roster = RosterManager::instance.get();
     if (!roster) {
         Log::error("the roster page needs the roster client");
         return;
     }
-    rosterSubscription_ = roster->onGetRoster.subscribe([this](const Roster& result) { UpdateDisplay(result); });
+    rosterSubscription_ =
+        roster->onGetRoster.subscribe([this](const Roster& result) { UpdateDisplay(result); });
     tileInfoSubscription_ =
         roster->OnGetTileInfo.subscribe([this](const RosterManager::TileInfo& info) { OnGetTileInfo(info); });
     // The roster client runs the build, so that it goes on while the page is switched off behind another
@@ -122,26 +138,31 @@ void RosterHomeContentContainer::Start() {
 
 void RosterHomeContentContainer::OnDestroy() {
     if (initCoroutine) {
-        if (RosterManager* roster = RosterManager::instance.get()) roster->StopRoutine(*initCoroutine);
+        if (RosterManager* roster = RosterManager::instance.get())
+            roster->StopRoutine(*initCoroutine);
         initCoroutine.reset();
     }
     rosterSubscription_ = {};
     tileInfoSubscription_ = {};
     itemLoad_.release();
-    if (instance.get() == this) instance = nullptr;
+    if (instance.get() == this)
+        instance = nullptr;
 }
 
 Routine RosterHomeContentContainer::init() {
     Ref<RosterHomeContentContainer> self(this);
     RosterManager* roster = RosterManager::instance.get();
-    if (!roster) co_return;
+    if (!roster)
+        co_return;
     unassignedSkus = roster->allSKUs();
     const std::vector<PicturePtr> demoSprites = roster->demoSprites();
     const std::vector<PicturePtr> icons = roster->playerIconSprites;
     allTileCount = static_cast<int>(demoSprites.size() + icons.size());
 
-    for (RosterItem* item : demoItems) Engine::current().Destroy(&item->gameObject());
-    for (RosterItem* item : allItems) Engine::current().Destroy(&item->gameObject());
+    for (RosterItem* item : demoItems)
+        Engine::current().Destroy(&item->gameObject());
+    for (RosterItem* item : allItems)
+        Engine::current().Destroy(&item->gameObject());
     allItems.clear();
     demoItems.clear();
     allActiveItems.clear();
@@ -150,11 +171,13 @@ Routine RosterHomeContentContainer::init() {
     inView_.clear();
 
     ContentCatalogue* content = services().content;
-    if (!content) co_return;
+    if (!content)
+        co_return;
     itemLoad_ = content->load<PrefabAsset>(itemPrefab);
     const auto load = itemLoad_.operation();
     co_await load;
-    if (!self) co_return;
+    if (!self)
+        co_return;
     if (!load.succeeded()) {
         Log::error("the roster page cannot load its item template " + itemPrefab + ": " + load.error());
         co_return;
@@ -179,7 +202,8 @@ Routine RosterHomeContentContainer::init() {
                 allItems.push_back(item);
             }
             item->shown = !item->isHidden();
-            if (item->shown) displayItems.push_back(item);
+            if (item->shown)
+                displayItems.push_back(item);
             unassigned.erase(sprite->name);
         }
         if (Slider* slider = loadingSlider.get(); slider && allTileCount > 0)
@@ -187,27 +211,34 @@ Routine RosterHomeContentContainer::init() {
         if (++builtThisFrame >= std::max(1, itemsPerFrame)) {
             builtThisFrame = 0;
             co_await nextFrame();
-            if (!self) co_return;
+            if (!self)
+                co_return;
         }
     }
-    if (GameObject* panel = loading.get()) panel->SetActive(false);
-    if (GameObject* shownContent = contentContainer.get()) shownContent->SetActive(true);
+    if (GameObject* panel = loading.get())
+        panel->SetActive(false);
+    if (GameObject* shownContent = contentContainer.get())
+        shownContent->SetActive(true);
     co_await nextFrame();
-    if (!self) co_return;
+    if (!self)
+        co_return;
 
     initCoroutine.reset();
     std::erase_if(unassignedSkus, [&](const std::string& sku) { return !unassigned.contains(sku); });
     if (!unassignedSkus.empty())
         Log::warning("ROSTERS: " + std::to_string(unassignedSkus.size()) + " unassigned SKUs");
     indexItems();
-    if (RosterManager* current = RosterManager::instance.get()) UpdateDisplay(current->getRosterResult());
+    if (RosterManager* current = RosterManager::instance.get())
+        UpdateDisplay(current->getRosterResult());
 }
 
 RosterItem* RosterHomeContentContainer::buildItem(const Prefab& prefab, const PicturePtr& sprite) {
-    if (!sprite) return nullptr;
+    if (!sprite)
+        return nullptr;
     RectTransform* container = itemContainer.get();
     GameObject* object = Instantiate(prefab, container ? &container->gameObject() : &gameObject());
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     RosterItem* item = object->GetComponent<RosterItem>();
     if (!item) {
         Log::error("the roster item template " + itemPrefab + " has no RosterItem");
@@ -226,20 +257,24 @@ RosterItem* RosterHomeContentContainer::buildItem(const Prefab& prefab, const Pi
 
 void RosterHomeContentContainer::indexItems() {
     bySku_.clear();
-    for (RosterItem* item : allItems) bySku_[item->simpleObjectName()].push_back(item);
+    for (RosterItem* item : allItems)
+        bySku_[item->simpleObjectName()].push_back(item);
     listIndex_.clear();
-    for (std::size_t i = 0; i < allItems.size(); ++i) listIndex_[allItems[i]] = static_cast<int>(i);
+    for (std::size_t i = 0; i < allItems.size(); ++i)
+        listIndex_[allItems[i]] = static_cast<int>(i);
 }
 
 void RosterHomeContentContainer::UpdateDisplay(const Roster& result) {
-    if (initCoroutine || (allItems.empty() && demoItems.empty())) return;
+    if (initCoroutine || (allItems.empty() && demoItems.empty()))
+        return;
     rosterTiles_ = result.AllTiles();
     showTiles();
 }
 
 void RosterHomeContentContainer::showTiles() {
     // Only the items that held tiles have anything to clear.
-    for (RosterItem* item : allActiveItems) item->clearTiles();
+    for (RosterItem* item : allActiveItems)
+        item->clearTiles();
     allActiveItems.clear();
     std::unordered_set<RosterItem*> active;
     for (Tile& tile : rosterTiles_) {
@@ -249,15 +284,18 @@ void RosterHomeContentContainer::showTiles() {
             continue;
         }
         item->addTile(&tile);
-        if (active.insert(item).second) allActiveItems.push_back(item);
+        if (active.insert(item).second)
+            allActiveItems.push_back(item);
     }
     Preferences* prefs = services().preferences;
     for (RosterItem* item : allActiveItems) {
         item->shown = !item->isHidden();
         // With a single copy the stored choice can only name the copy already standing for the item.
-        if (!prefs || item->tiles.size() < 2 || !item->currentTile) continue;
+        if (!prefs || item->tiles.size() < 2 || !item->currentTile)
+            continue;
         const std::string chosen = prefs->getString(item->currentTile->getSKU());
-        if (chosen.empty()) continue;
+        if (chosen.empty())
+            continue;
         for (Tile* t : item->tiles) {
             if (t->_id == chosen) {
                 item->currentTile = t;
@@ -272,7 +310,8 @@ void RosterHomeContentContainer::showTiles() {
 void RosterHomeContentContainer::refreshRosterList() {
     // The page's own copy of the roster is shown again: it carries the changes made here since the roster
     // arrived (favourite marks), which the roster client learns only from the next fetch.
-    if (!initCoroutine && !(allItems.empty() && demoItems.empty())) showTiles();
+    if (!initCoroutine && !(allItems.empty() && demoItems.empty()))
+        showTiles();
     searchFilter(currentSearchFilterKeyword);
 }
 
@@ -280,13 +319,16 @@ void RosterHomeContentContainer::setFavorite(RosterItem& item, bool favorite) {
     item.setIsFavorite(favorite);
     std::vector<std::string> ids;
     for (const Tile* t : item.tiles)
-        if (!t->isDemoRoster) ids.push_back(t->_id);
-    if (!ids.empty()) RosterManager::StartUpdateTiles(std::move(ids), favorite);
+        if (!t->isDemoRoster)
+            ids.push_back(t->_id);
+    if (!ids.empty())
+        RosterManager::StartUpdateTiles(std::move(ids), favorite);
     refreshRosterList();
 }
 
 RosterItem* RosterHomeContentContainer::getItemByTile(const Tile* tile) {
-    if (!tile || tile->Player.empty() || (allItems.empty() && demoItems.empty())) return nullptr;
+    if (!tile || tile->Player.empty() || (allItems.empty() && demoItems.empty()))
+        return nullptr;
     const std::string sku = tile->getSKU();
     const std::string simpleSku = Picture::simplify(sku);
     // NOTE: a demo tile is looked for among the demo items first. Demo designs share their SKUs with
@@ -294,9 +336,11 @@ RosterItem* RosterHomeContentContainer::getItemByTile(const Tile* tile) {
     // does not own, or add one to the user's copy count.
     if (tile->isDemoRoster) {
         for (RosterItem* item : demoItems)
-            if (looseEqual(item->simpleObjectName(), simpleSku)) return item;
+            if (looseEqual(item->simpleObjectName(), simpleSku))
+                return item;
         for (RosterItem* item : demoItems)
-            if (looseContains(item->simpleObjectName(), simpleSku)) return item;
+            if (looseContains(item->simpleObjectName(), simpleSku))
+                return item;
     }
     // The first item of allItems, in its present order, whose SKU is loosely equal. (The object name is
     // the SKU, so this is also the test by object name.)
@@ -311,80 +355,103 @@ RosterItem* RosterHomeContentContainer::getItemByTile(const Tile* tile) {
                     firstIndex = index;
                 }
             }
-            if (first) return first;
+            if (first)
+                return first;
         }
     }
     for (RosterItem* item : allItems) {
-        if (looseContains(item->simpleObjectName(), simpleSku)) return item;
+        if (looseContains(item->simpleObjectName(), simpleSku))
+            return item;
     }
     const std::string simplePlayer = Picture::simplify(tile->Player);
     for (RosterItem* item : allItems) {
-        if (looseContains(item->simpleObjectName(), simplePlayer)) return item;
+        if (looseContains(item->simpleObjectName(), simplePlayer))
+            return item;
     }
     return nullptr;
 }
 
 void RosterHomeContentContainer::sort(ROSTER_SORT_TYPE type) {
-    if (GameObject* panel = searchTTNResult.get()) panel->SetActive(false);
+    if (GameObject* panel = searchTTNResult.get())
+        panel->SetActive(false);
     clearFindBarcodeField();
     showList(true);
     currentSortType = type;
-    if (allItems.empty() && demoItems.empty()) return;
+    if (allItems.empty() && demoItems.empty())
+        return;
 
     enum class Direction { Ascending, Descending };
     // Orders a list stably by an integer key made once per item.
     auto orderBy = [](std::vector<RosterItem*>& list, Direction direction, auto keyOf) {
         std::vector<std::pair<std::int64_t, RosterItem*>> keyed;
         keyed.reserve(list.size());
-        for (RosterItem* item : list) keyed.emplace_back(keyOf(*item), item);
+        for (RosterItem* item : list)
+            keyed.emplace_back(keyOf(*item), item);
         if (direction == Direction::Ascending)
             std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
         else
             std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first > b.first; });
-        for (std::size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            list[i] = keyed[i].second;
     };
     // Text keys rank by the culture-aware order.
     auto byText = [&](std::vector<RosterItem*>& list, auto textOf) {
         std::vector<std::string> texts;
         texts.reserve(list.size());
-        for (RosterItem* item : list) texts.emplace_back(textOf(*item));
+        for (RosterItem* item : list)
+            texts.emplace_back(textOf(*item));
         ranks_.learn(std::vector<std::string_view>(texts.begin(), texts.end()));
         std::size_t i = 0;
         std::vector<std::int64_t> keys;
         keys.reserve(list.size());
-        for (const std::string& t : texts) keys.push_back(ranks_.rank(t));
+        for (const std::string& t : texts)
+            keys.push_back(ranks_.rank(t));
         orderBy(list, Direction::Ascending, [&](RosterItem&) { return keys[i++]; });
     };
     auto name = [](RosterItem& item) { return item.PlayerName(); };
     for (std::vector<RosterItem*>* list : {&allItems, &allActiveItems}) {
         switch (type) {
         case ROSTER_SORT_TYPE::LEVEL:
-            orderBy(*list, Direction::Descending, [](RosterItem& item) { return static_cast<std::int64_t>(item.Level()); });
+            orderBy(*list, Direction::Descending,
+                    [](RosterItem& item) { return static_cast<std::int64_t>(item.Level()); });
             break;
-        case ROSTER_SORT_TYPE::TEAM: byText(*list, [](RosterItem& item) { return item.Team(); }); break;
-        case ROSTER_SORT_TYPE::SERIES: byText(*list, [](RosterItem& item) { return item.Series(); }); break;
-        case ROSTER_SORT_TYPE::PLAYER_TYPE: byText(*list, [](RosterItem& item) { return item.Type(); }); break;
+        case ROSTER_SORT_TYPE::TEAM:
+            byText(*list, [](RosterItem& item) { return item.Team(); });
+            break;
+        case ROSTER_SORT_TYPE::SERIES:
+            byText(*list, [](RosterItem& item) { return item.Series(); });
+            break;
+        case ROSTER_SORT_TYPE::PLAYER_TYPE:
+            byText(*list, [](RosterItem& item) { return item.Type(); });
+            break;
         case ROSTER_SORT_TYPE::CP:
-            orderBy(*list, Direction::Descending, [](RosterItem& item) { return static_cast<std::int64_t>(item.CP()); });
+            orderBy(*list, Direction::Descending,
+                    [](RosterItem& item) { return static_cast<std::int64_t>(item.CP()); });
             break;
         case ROSTER_SORT_TYPE::DATE:
             if (list == &allActiveItems)
-                orderBy(*list, Direction::Descending,
-                        [](RosterItem& item) { return item.registeredDateTime().time_since_epoch().count(); });
+                orderBy(*list, Direction::Descending, [](RosterItem& item) {
+                    return item.registeredDateTime().time_since_epoch().count();
+                });
             else
                 byText(*list, name);
             break;
         case ROSTER_SORT_TYPE::All:
         case ROSTER_SORT_TYPE::NAME:
-        case ROSTER_SORT_TYPE::SEASON: byText(*list, name); break;
+        case ROSTER_SORT_TYPE::SEASON:
+            byText(*list, name);
+            break;
         }
     }
     // Demo items first, then favourites, each group keeping the key order.
     std::stable_sort(allActiveItems.begin(), allActiveItems.end(), [](RosterItem* a, RosterItem* b) {
-        const auto rankOf = [](RosterItem* item) { return item->isDemoRoster() ? 0 : item->isFavorite() ? 1 : 2; };
+        const auto rankOf = [](RosterItem* item) {
+            return item->isDemoRoster() ? 0 : item->isFavorite() ? 1 : 2;
+        };
         return rankOf(a) < rankOf(b);
     });
-    for (std::size_t i = 0; i < allItems.size(); ++i) listIndex_[allItems[i]] = static_cast<int>(i);
+    for (std::size_t i = 0; i < allItems.size(); ++i)
+        listIndex_[allItems[i]] = static_cast<int>(i);
     orderItems();
     scrollToTop();
 }
@@ -395,9 +462,11 @@ void RosterHomeContentContainer::orderItems() {
     order_.reserve(allItems.size() + demoItems.size());
     order_.insert(order_.end(), allActiveItems.begin(), allActiveItems.end());
     for (RosterItem* item : demoItems)
-        if (item->tiles.empty()) order_.push_back(item);
+        if (item->tiles.empty())
+            order_.push_back(item);
     for (RosterItem* item : allItems)
-        if (item->tiles.empty()) order_.push_back(item);
+        if (item->tiles.empty())
+            order_.push_back(item);
     layoutGrid();
 }
 
@@ -405,7 +474,8 @@ void RosterHomeContentContainer::layoutGrid() {
     grid_.clear();
     for (RosterItem* item : order_) {
         item->cell = item->shown ? static_cast<int>(grid_.size()) : -1;
-        if (item->shown) grid_.push_back(item);
+        if (item->shown)
+            grid_.push_back(item);
     }
     const int cols = std::max(1, columns);
     const int rows = (static_cast<int>(grid_.size()) + cols - 1) / cols;
@@ -416,7 +486,8 @@ void RosterHomeContentContainer::layoutGrid() {
 
 void RosterHomeContentContainer::searchFilter(std::string keyword) {
     keyword = trimmed(keyword);
-    if (keyword == currentSearchFilterKeyword) return;
+    if (keyword == currentSearchFilterKeyword)
+        return;
     currentSearchFilterKeyword = keyword;
     currentFindBarcodeKeyword.clear();
     clearFindBarcodeField();
@@ -424,22 +495,26 @@ void RosterHomeContentContainer::searchFilter(std::string keyword) {
     std::vector<RosterItem*> filtered;
     if (!keyword.empty()) {
         for (RosterItem* item : allItems)
-            if (looseContains(item->simplePlayerName(), simpleKeyword)) filtered.push_back(item);
+            if (looseContains(item->simplePlayerName(), simpleKeyword))
+                filtered.push_back(item);
     }
     updateDisplayItems(filtered);
 }
 
 void RosterHomeContentContainer::updateDisplayItems(const std::vector<RosterItem*>& filteredItems) {
     showList(true);
-    if (GameObject* panel = searchTTNResult.get()) panel->SetActive(false);
+    if (GameObject* panel = searchTTNResult.get())
+        panel->SetActive(false);
     clearFindBarcodeField();
     displayItems.clear();
-    for (RosterItem* item : demoItems) item->shown = true;
+    for (RosterItem* item : demoItems)
+        item->shown = true;
     const std::unordered_set<const RosterItem*> filtered(filteredItems.begin(), filteredItems.end());
     const bool keywordsEmpty = currentSearchFilterKeyword.empty() && currentFindBarcodeKeyword.empty();
     const std::string simpleKeyword = Picture::simplify(currentSearchFilterKeyword);
     if (!filteredItems.empty())
-        for (RosterItem* demo : demoItems) demo->shown = false;
+        for (RosterItem* demo : demoItems)
+            demo->shown = false;
     for (RosterItem* item : allItems) {
         bool on = false;
         if (item->isHidden()) {
@@ -451,21 +526,29 @@ void RosterHomeContentContainer::updateDisplayItems(const std::vector<RosterItem
         } else {
             // The second pass: no player name matched, so the sort type's own field decides.
             switch (currentSortType) {
-            case ROSTER_SORT_TYPE::SERIES: on = item->isSeries(simpleKeyword); break;
-            case ROSTER_SORT_TYPE::TEAM: on = item->isTeam(simpleKeyword); break;
-            case ROSTER_SORT_TYPE::LEVEL: on = item->isLevel(simpleKeyword); break;
+            case ROSTER_SORT_TYPE::SERIES:
+                on = item->isSeries(simpleKeyword);
+                break;
+            case ROSTER_SORT_TYPE::TEAM:
+                on = item->isTeam(simpleKeyword);
+                break;
+            case ROSTER_SORT_TYPE::LEVEL:
+                on = item->isLevel(simpleKeyword);
+                break;
             default:
-                on = item->isNamed(simpleKeyword) || item->isClass(simpleKeyword) || item->isTeam(simpleKeyword) ||
-                     item->isLevel(simpleKeyword);
+                on = item->isNamed(simpleKeyword) || item->isClass(simpleKeyword) ||
+                     item->isTeam(simpleKeyword) || item->isLevel(simpleKeyword);
                 break;
             }
         }
         item->shown = on;
-        if (on) displayItems.push_back(item);
+        if (on)
+            displayItems.push_back(item);
     }
     if (Text* description = descriptionTxt.get()) {
         description->gameObject().SetActive(displayItems.empty());
-        if (displayItems.empty()) description->setText("No Result Found");
+        if (displayItems.empty())
+            description->setText("No Result Found");
     }
     layoutGrid();
     scrollToTop();
@@ -473,22 +556,28 @@ void RosterHomeContentContainer::updateDisplayItems(const std::vector<RosterItem
 
 void RosterHomeContentContainer::Search() {
     InputField* field = searchInputField.get();
-    if (!field) return;
-    if (trimmed(field->text()) != currentSearchFilterKeyword) searchFilter(field->text());
+    if (!field)
+        return;
+    if (trimmed(field->text()) != currentSearchFilterKeyword)
+        searchFilter(field->text());
 }
 
-void RosterHomeContentContainer::onSearchFilterClick() { RosterSortPopup::Create(currentSortType); }
+void RosterHomeContentContainer::onSearchFilterClick() {
+    RosterSortPopup::Create(currentSortType);
+}
 
 void RosterHomeContentContainer::onSortTypeChanged(ROSTER_SORT_TYPE type, std::string searchValue) {
     sort(type);
-    if (Text* label = SearchFilterButtonText.get()) label->setText(rosterSortTypeText(type));
+    if (Text* label = SearchFilterButtonText.get())
+        label->setText(rosterSortTypeText(type));
     setSearchField(searchValue);
     searchFilter(searchInputField ? searchInputField->text() : searchValue);
 }
 
 void RosterHomeContentContainer::FindLocalRosterWithBarcode() {
     const std::string k = findBarcodeInputField ? trimmed(findBarcodeInputField->text()) : std::string();
-    if (k == currentFindBarcodeKeyword) return;
+    if (k == currentFindBarcodeKeyword)
+        return;
     sort(ROSTER_SORT_TYPE::All);
     currentSearchFilterKeyword.clear();
     setSearchField("");
@@ -509,7 +598,8 @@ void RosterHomeContentContainer::FindLocalRosterWithBarcode() {
 void RosterHomeContentContainer::FindBarcode() {
     const std::string k = findBarcodeInputField ? trimmed(findBarcodeInputField->text()) : std::string();
     if (text::utf16Length(k) != 10) {
-        if (GameObject* panel = searchTTNResult.get()) panel->SetActive(false);
+        if (GameObject* panel = searchTTNResult.get())
+            panel->SetActive(false);
         showList(true);
         return;
     }
@@ -521,28 +611,35 @@ void RosterHomeContentContainer::FindBarcode() {
 void RosterHomeContentContainer::OnGetTileInfo(const RosterManager::TileInfo& result) {
     showList(false);
     GameObject* panel = searchTTNResult.get();
-    if (!panel) return;
+    if (!panel)
+        return;
     panel->SetActive(true);
-    if (showTileInfo) showTileInfo(*panel, result);
+    if (showTileInfo)
+        showTileInfo(*panel, result);
 }
 
 std::string RosterHomeContentContainer::getModSpriteFromType(std::string_view mType) const {
-    if (mType.empty()) return {};
+    if (mType.empty())
+        return {};
     for (const std::string& icon : modSprites)
-        if (Utils::isStringContains(icon, mType)) return icon;
+        if (Utils::isStringContains(icon, mType))
+            return icon;
     return {};
 }
 
 void RosterHomeContentContainer::scrollTo(const Transform& trans) {
     ScrollRect* list = scrollRect.get();
     RectTransform* container = itemContainer.get();
-    if (!list || !container) return;
+    if (!list || !container)
+        return;
     list->StopMovement();
     const auto* rect = dynamic_cast<const RectTransform*>(&trans);
     const float localY = rect ? rect->anchoredPosition.y : trans.localPosition.y;
-    const float listHeight = list->gameObject().rectTransform() ? uiFrame(*list->gameObject().rectTransform()).rect.height : 0;
+    const float listHeight =
+        list->gameObject().rectTransform() ? uiFrame(*list->gameObject().rectTransform()).rect.height : 0;
     const float height = container->sizeDelta.y;
-    if (height <= 0) return;
+    if (height <= 0)
+        return;
     list->setVerticalNormalizedPosition(Clamp01((localY - listHeight / 2) / height + 1));
     layoutDirty_ = true;
 }
@@ -556,23 +653,30 @@ void RosterHomeContentContainer::scrollToTop() {
 }
 
 void RosterHomeContentContainer::showList(bool show) {
-    if (ScrollRect* list = scrollRect.get()) list->gameObject().SetActive(show);
+    if (ScrollRect* list = scrollRect.get())
+        list->gameObject().SetActive(show);
 }
 
 void RosterHomeContentContainer::clearFindBarcodeField() {
-    if (InputField* field = findBarcodeInputField.get()) field->SetTextWithoutNotify("");
+    if (InputField* field = findBarcodeInputField.get())
+        field->SetTextWithoutNotify("");
 }
 
 void RosterHomeContentContainer::setSearchField(const std::string& text) {
-    if (InputField* field = searchInputField.get()) field->SetTextWithoutNotify(text);
+    if (InputField* field = searchInputField.get())
+        field->SetTextWithoutNotify(text);
 }
 
-void RosterHomeContentContainer::Update() { announceNewTiles(); }
+void RosterHomeContentContainer::Update() {
+    announceNewTiles();
+}
 
 void RosterHomeContentContainer::announceNewTiles() {
     RosterManager* roster = RosterManager::instance.get();
-    if (!roster || roster->newRegisterTiles.empty() || !newTilePopup.open || Utils::hasPopup()) return;
-    if (newTilePopup.exists && newTilePopup.exists()) return;
+    if (!roster || roster->newRegisterTiles.empty() || !newTilePopup.open || Utils::hasPopup())
+        return;
+    if (newTilePopup.exists && newTilePopup.exists())
+        return;
     const Tile& tile = roster->newRegisterTiles.front();
     const std::string sku = tile.getSKU();
     for (RosterItem* item : allActiveItems) {
@@ -580,7 +684,8 @@ void RosterHomeContentContainer::announceNewTiles() {
             const bool sameDesign = Utils::isStringSimpleEqual(held->getSKU(), sku) ||
                                     (Utils::isStringSimpleEqual(held->Player, tile.Player) &&
                                      Utils::isStringSimpleEqual(held->Level, tile.Level));
-            if (!sameDesign) continue;
+            if (!sameDesign)
+                continue;
             roster->newRegisterTiles.erase(roster->newRegisterTiles.begin());
             newTilePopup.open(*item);
             return;
@@ -588,14 +693,18 @@ void RosterHomeContentContainer::announceNewTiles() {
     }
 }
 
-void RosterHomeContentContainer::LateUpdate() { cullItems(); }
+void RosterHomeContentContainer::LateUpdate() {
+    cullItems();
+}
 
 void RosterHomeContentContainer::cullItems() {
     RectTransform* container = itemContainer.get();
     ScrollRect* list = scrollRect.get();
-    if (!container || !list || !list->gameObject().activeInHierarchy()) return;
+    if (!container || !list || !list->gameObject().activeInHierarchy())
+        return;
     RectTransform* viewport = list->viewport ? list->viewport.get() : list->gameObject().rectTransform();
-    if (!viewport) return;
+    if (!viewport)
+        return;
     const float viewHeight = uiFrame(*viewport).rect.height;
     const float rowHeight = cellSize.y + spacing.y;
     const int cols = std::max(1, columns);
@@ -605,7 +714,8 @@ void RosterHomeContentContainer::cullItems() {
     const int lastRow = static_cast<int>(std::ceil((offset + viewHeight) / rowHeight)) + 1;
     const int first = std::min(static_cast<int>(grid_.size()), firstRow * cols);
     const int last = std::min(static_cast<int>(grid_.size()), lastRow * cols);
-    if (!layoutDirty_ && first == viewFirst_ && last == viewLast_) return;
+    if (!layoutDirty_ && first == viewFirst_ && last == viewLast_)
+        return;
     layoutDirty_ = false;
     viewFirst_ = first;
     viewLast_ = last;

@@ -15,9 +15,9 @@
 #include "roster_ui/CollationRanks.h"
 
 #include <functional>
-#include <unordered_map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tromo::platform {

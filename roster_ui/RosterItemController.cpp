@@ -17,18 +17,23 @@ void RosterItemController::bind(TypeBuilder<RosterItemController>& b) {
 }
 
 void RosterItemController::updateNumber(int n) {
-    if (Text* text = numberTxt.get()) text->setText(std::to_string(n));
-    if (Image* frame = numberFrameImg.get()) frame->gameObject().SetActive(n > 1);
+    if (Text* text = numberTxt.get())
+        text->setText(std::to_string(n));
+    if (Image* frame = numberFrameImg.get())
+        frame->gameObject().SetActive(n > 1);
 }
 
 void RosterItemController::updateByLevel(LEVEL lv) {
     Image* frame = numberFrameImg.get();
-    if (!frame) return;
-    if (RosterManager* roster = RosterManager::instance.get()) frame->color = roster->getColorByLevel(lv);
+    if (!frame)
+        return;
+    if (RosterManager* roster = RosterManager::instance.get())
+        frame->color = roster->getColorByLevel(lv);
 }
 
 void RosterItemController::setIsFavorite(bool f) {
-    if (GameObject* icon = favoriteIcon.get()) icon->SetActive(f);
+    if (GameObject* icon = favoriteIcon.get())
+        icon->SetActive(f);
 }
 
 } // namespace tromo

@@ -14,7 +14,9 @@ void RosterSortItem::bind(TypeBuilder<RosterSortItem>& b) {
     b.TROMO_FIELD(backgroundObj).TROMO_FIELD(text).TROMO_FIELD(selectColor).TROMO_FIELD(notSelectColor);
 }
 
-Toggle* RosterSortItem::toggle() const { return GetComponent<Toggle>(); }
+Toggle* RosterSortItem::toggle() const {
+    return GetComponent<Toggle>();
+}
 
 void RosterSortItem::Awake() {
     if (Toggle* own = toggle())
@@ -26,17 +28,22 @@ void RosterSortItem::setType(ROSTER_SORT_TYPE t, std::string sValue, std::string
     type = t;
     searchvalue = std::move(sValue);
     if (Text* label = text.get())
-        label->setText(!display.empty() ? display : !searchvalue.empty() ? searchvalue : rosterSortTypeText(t));
+        label->setText(!display.empty()       ? display
+                       : !searchvalue.empty() ? searchvalue
+                                              : rosterSortTypeText(t));
 }
 
 void RosterSortItem::onValueChanged(bool check) {
     showSelected(check);
-    if (onSelectionChanged) onSelectionChanged(*this, check);
+    if (onSelectionChanged)
+        onSelectionChanged(*this, check);
 }
 
 void RosterSortItem::showSelected(bool selected) {
-    if (Text* label = text.get()) label->color = selected ? selectColor : notSelectColor;
-    if (GameObject* background = backgroundObj.get()) background->SetActive(selected);
+    if (Text* label = text.get())
+        label->color = selected ? selectColor : notSelectColor;
+    if (GameObject* background = backgroundObj.get())
+        background->SetActive(selected);
 }
 
 } // namespace tromo

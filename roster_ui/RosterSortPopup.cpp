@@ -53,9 +53,11 @@ StateList listOf(RosterSortPopup::SORT_STATE state) {
     using S = RosterSortPopup::SORT_STATE;
     StateList list;
     switch (state) {
-    case S::NONE: break;
+    case S::NONE:
+        break;
     case S::GENERAL:
-        for (int t = static_cast<int>(ROSTER_SORT_TYPE::All); t <= static_cast<int>(ROSTER_SORT_TYPE::DATE); ++t) {
+        for (int t = static_cast<int>(ROSTER_SORT_TYPE::All); t <= static_cast<int>(ROSTER_SORT_TYPE::DATE);
+             ++t) {
             const auto type = static_cast<ROSTER_SORT_TYPE>(t);
             list.entries.push_back({type, "", rosterSortTypeText(type)});
         }
@@ -93,7 +95,8 @@ StateList listOf(RosterSortPopup::SORT_STATE state) {
 }
 
 bool opensSecondList(ROSTER_SORT_TYPE type) {
-    return type == ROSTER_SORT_TYPE::LEVEL || type == ROSTER_SORT_TYPE::TEAM || type == ROSTER_SORT_TYPE::SERIES;
+    return type == ROSTER_SORT_TYPE::LEVEL || type == ROSTER_SORT_TYPE::TEAM ||
+           type == ROSTER_SORT_TYPE::SERIES;
 }
 
 constexpr float kEntryGap = 12;
@@ -107,7 +110,8 @@ void RosterSortPopup::Create(ROSTER_SORT_TYPE currentType) {
     }
     GeneralCreate("RosterSortPopup", [currentType](GameObject& object) {
         RosterSortPopup* popup = object.GetComponent<RosterSortPopup>();
-        if (!popup) return;
+        if (!popup)
+            return;
         instance = popup;
         popup->startMove(SORT_STATE::GENERAL, currentType);
     });
@@ -119,7 +123,8 @@ void RosterSortPopup::startMove(SORT_STATE state, ROSTER_SORT_TYPE currentType) 
 
 Routine RosterSortPopup::moveTo(SORT_STATE state, ROSTER_SORT_TYPE currentType) {
     Ref<RosterSortPopup> self(this);
-    if (state == currentState) co_return;
+    if (state == currentState)
+        co_return;
     for (const Ref<Toggle>& toggle : toggleItems) {
         if (Toggle* t = toggle.get()) {
             t->group = nullptr;
@@ -129,13 +134,16 @@ Routine RosterSortPopup::moveTo(SORT_STATE state, ROSTER_SORT_TYPE currentType) 
     toggleItems.clear();
     currentItem = nullptr;
     if (!entryLoad_.isValid()) {
-        if (ContentCatalogue* content = services().content) entryLoad_ = content->load<PrefabAsset>(sortToggleItemPrefab);
+        if (ContentCatalogue* content = services().content)
+            entryLoad_ = content->load<PrefabAsset>(sortToggleItemPrefab);
     }
     const auto load = entryLoad_.operation();
     co_await load;
-    if (!self) co_return;
+    if (!self)
+        co_return;
     co_await endOfFrame();
-    if (!self) co_return;
+    if (!self)
+        co_return;
     if (!load.succeeded()) {
         Log::error("the sort popup cannot load its entry template " + sortToggleItemPrefab);
         co_return;
@@ -149,7 +157,8 @@ Routine RosterSortPopup::moveTo(SORT_STATE state, ROSTER_SORT_TYPE currentType) 
         RosterSortItem* entry = object ? object->GetComponent<RosterSortItem>() : nullptr;
         Toggle* toggle = entry ? entry->toggle() : nullptr;
         if (!toggle) {
-            if (object) Engine::current().Destroy(object);
+            if (object)
+                Engine::current().Destroy(object);
             continue;
         }
         if (RectTransform* rect = object->rectTransform()) {
@@ -165,16 +174,22 @@ Routine RosterSortPopup::moveTo(SORT_STATE state, ROSTER_SORT_TYPE currentType) 
             entry->onValueChanged(true);
             currentItem = entry;
         }
-        entry->onSelectionChanged = [this](RosterSortItem& item, bool selected) { onEntryChanged(item, selected); };
+        entry->onSelectionChanged = [this](RosterSortItem& item, bool selected) {
+            onEntryChanged(item, selected);
+        };
         toggleItems.emplace_back(toggle);
     }
-    if (RectTransform* rect = container->rectTransform()) rect->sizeDelta.y = y;
-    if (Text* title = titleTxt.get()) title->setText(list.title);
-    if (Text* label = confirmBtnTxt.get()) label->setText(list.button);
+    if (RectTransform* rect = container->rectTransform())
+        rect->sizeDelta.y = y;
+    if (Text* title = titleTxt.get())
+        title->setText(list.title);
+    if (Text* label = confirmBtnTxt.get())
+        label->setText(list.button);
     Utils::setButtonInteractable(confirmButton.get(), true, 1, 0.5f);
     currentState = state;
     if (currentType == ROSTER_SORT_TYPE::LEVEL || currentType == ROSTER_SORT_TYPE::TEAM) {
-        if (Text* label = confirmBtnTxt.get()) label->setText("Next");
+        if (Text* label = confirmBtnTxt.get())
+            label->setText("Next");
     }
 }
 
@@ -182,7 +197,8 @@ std::vector<RosterSortItem*> RosterSortPopup::entries() const {
     std::vector<RosterSortItem*> found;
     for (const Ref<Toggle>& toggle : toggleItems) {
         if (Toggle* t = toggle.get())
-            if (auto* entry = t->GetComponent<RosterSortItem>()) found.push_back(entry);
+            if (auto* entry = t->GetComponent<RosterSortItem>())
+                found.push_back(entry);
     }
     return found;
 }
@@ -211,20 +227,31 @@ void RosterSortPopup::updateButton(ROSTER_SORT_TYPE entryType) {
             text = selection ? "Apply" : "Back";
         }
     }
-    if (Text* label = confirmBtnTxt.get()) label->setText(text);
+    if (Text* label = confirmBtnTxt.get())
+        label->setText(text);
     Utils::setButtonInteractable(confirmButton.get(), enabled, 1, 0.5f);
 }
 
 void RosterSortPopup::apply() {
     RosterSortItem* selected = currentItem.get();
     if (currentState == SORT_STATE::GENERAL) {
-        if (!selected) return;
+        if (!selected)
+            return;
         switch (selected->type) {
-        case ROSTER_SORT_TYPE::LEVEL: startMove(SORT_STATE::LEVEL, ROSTER_SORT_TYPE::All); return;
-        case ROSTER_SORT_TYPE::TEAM: startMove(SORT_STATE::TEAM, ROSTER_SORT_TYPE::All); return;
-        case ROSTER_SORT_TYPE::SERIES: startMove(SORT_STATE::SERIES, ROSTER_SORT_TYPE::All); return;
-        case ROSTER_SORT_TYPE::PLAYER_TYPE: startMove(SORT_STATE::PLAYER_TYPE, ROSTER_SORT_TYPE::All); return;
-        default: break;
+        case ROSTER_SORT_TYPE::LEVEL:
+            startMove(SORT_STATE::LEVEL, ROSTER_SORT_TYPE::All);
+            return;
+        case ROSTER_SORT_TYPE::TEAM:
+            startMove(SORT_STATE::TEAM, ROSTER_SORT_TYPE::All);
+            return;
+        case ROSTER_SORT_TYPE::SERIES:
+            startMove(SORT_STATE::SERIES, ROSTER_SORT_TYPE::All);
+            return;
+        case ROSTER_SORT_TYPE::PLAYER_TYPE:
+            startMove(SORT_STATE::PLAYER_TYPE, ROSTER_SORT_TYPE::All);
+            return;
+        default:
+            break;
         }
         if (RosterHomeContentContainer* page = RosterHomeContentContainer::instance.get())
             page->onSortTypeChanged(selected->type, "");
@@ -240,14 +267,18 @@ void RosterSortPopup::apply() {
     close();
 }
 
-void RosterSortPopup::close() { Close(); }
+void RosterSortPopup::close() {
+    Close();
+}
 
 void RosterSortPopup::OnDestroy() {
     for (const Ref<Toggle>& toggle : toggleItems)
         if (Toggle* t = toggle.get())
-            if (auto* entry = t->GetComponent<RosterSortItem>()) entry->onSelectionChanged = nullptr;
+            if (auto* entry = t->GetComponent<RosterSortItem>())
+                entry->onSelectionChanged = nullptr;
     entryLoad_.release();
-    if (instance.get() == this) instance = nullptr;
+    if (instance.get() == this)
+        instance = nullptr;
 }
 
 } // namespace tromo

@@ -37,17 +37,27 @@ std::string RosterSumUp::titleText(std::string_view userName, int tileCount) {
 
 std::string_view RosterSumUp::levelText(LEVEL level) {
     switch (level) {
-    case LEVEL::ROOKIE: return "Rookie";
-    case LEVEL::RISING_STAR: return "Rising-Star";
-    case LEVEL::ALL_STAR: return "All-Star";
-    case LEVEL::ALL_HVL: return "All-HVL";
-    case LEVEL::MVP: return "MVP";
-    case LEVEL::CHAMPION: return "Champion";
-    case LEVEL::LEGENDARY: return "Legendary";
+    case LEVEL::ROOKIE:
+        return "Rookie";
+    case LEVEL::RISING_STAR:
+        return "Rising-Star";
+    case LEVEL::ALL_STAR:
+        return "All-Star";
+    case LEVEL::ALL_HVL:
+        return "All-HVL";
+    case LEVEL::MVP:
+        return "MVP";
+    case LEVEL::CHAMPION:
+        return "Champion";
+    case LEVEL::LEGENDARY:
+        return "Legendary";
     // NOTE: the summary once named this level "Basic", which read as a second basic row.
-    case LEVEL::ALL_PRO: return "All-Pro";
-    case LEVEL::ALL_TIME_GREAT: return "All-Time Great";
-    default: return "Basic";
+    case LEVEL::ALL_PRO:
+        return "All-Pro";
+    case LEVEL::ALL_TIME_GREAT:
+        return "All-Time Great";
+    default:
+        return "Basic";
     }
 }
 
@@ -56,8 +66,10 @@ void RosterSumUp::Start() {
     if (roster)
         rosterSubscription_ = roster->onGetRoster.subscribe([this](const Roster& result) { show(result); });
     if (AuthenticationManager* auth = AuthenticationManager::Instance.get())
-        nameSubscription_ = auth->onPreferredUsernameChanged.subscribe([this](const std::string&) { showTitle(); });
-    if (ContentCatalogue* content = services().content) rowLoad_ = content->load<PrefabAsset>(levelPrefab);
+        nameSubscription_ =
+            auth->onPreferredUsernameChanged.subscribe([this](const std::string&) { showTitle(); });
+    if (ContentCatalogue* content = services().content)
+        rowLoad_ = content->load<PrefabAsset>(levelPrefab);
     StartRoutine(showWhenLoaded());
 }
 
@@ -71,26 +83,32 @@ Routine RosterSumUp::showWhenLoaded() {
     Ref<RosterSumUp> self(this);
     const auto load = rowLoad_.operation();
     co_await load;
-    if (!self) co_return;
-    if (!load.succeeded()) Log::error("the roster summary cannot load its row template " + levelPrefab);
-    if (RosterManager* roster = RosterManager::instance.get()) show(roster->getRosterResult());
+    if (!self)
+        co_return;
+    if (!load.succeeded())
+        Log::error("the roster summary cannot load its row template " + levelPrefab);
+    if (RosterManager* roster = RosterManager::instance.get())
+        show(roster->getRosterResult());
 }
 
 void RosterSumUp::showTitle() {
     const AuthenticationManager* auth = AuthenticationManager::Instance.get();
     const std::string name = auth && auth->PreferredUsername ? *auth->PreferredUsername : std::string();
     const RosterManager* roster = RosterManager::instance.get();
-    if (Text* text = title.get()) text->setText(titleText(name, roster ? roster->getRosterResult().TileCount : 0));
+    if (Text* text = title.get())
+        text->setText(titleText(name, roster ? roster->getRosterResult().TileCount : 0));
 }
 
 void RosterSumUp::show(const Roster& roster) {
     showTitle();
-    if (Text* id = userId.get()) id->setText("TROMO ID: " + roster.TromoID);
+    if (Text* id = userId.get())
+        id->setText("TROMO ID: " + roster.TromoID);
     RosterManager* manager = RosterManager::instance.get();
     const PrefabAsset* rowTemplate = rowLoad_.result();
     GameObject* container = levelContainer.get();
     int index = 0;
-    for (int l = static_cast<int>(LEVEL::ROOKIE); l <= static_cast<int>(LEVEL::ALL_TIME_GREAT); ++l, ++index) {
+    for (int l = static_cast<int>(LEVEL::ROOKIE); l <= static_cast<int>(LEVEL::ALL_TIME_GREAT);
+         ++l, ++index) {
         const auto level = static_cast<LEVEL>(l);
         RosterSumUpLevel* row = levels[level].get();
         if (!row && rowTemplate && container) {
@@ -104,19 +122,26 @@ void RosterSumUp::show(const Roster& roster) {
                                               -static_cast<float>(index / 3) * (rect->sizeDelta.y + 12)};
             }
         }
-        if (!row) continue;
-        if (Image* swatch = row->img.get(); swatch && manager) swatch->color = manager->getColorByLevel(level);
-        if (Text* count = row->numberTxt.get()) count->setText(std::to_string(roster.CountByLevel(level)));
-        if (Text* name = row->levelTxt.get()) name->setText(std::string(levelText(level)));
+        if (!row)
+            continue;
+        if (Image* swatch = row->img.get(); swatch && manager)
+            swatch->color = manager->getColorByLevel(level);
+        if (Text* count = row->numberTxt.get())
+            count->setText(std::to_string(roster.CountByLevel(level)));
+        if (Text* name = row->levelTxt.get())
+            name->setText(std::string(levelText(level)));
     }
 }
 
 void RosterSumUp::onTromoIdClicked() {
     AuthenticationManager* auth = AuthenticationManager::Instance.get();
     RosterManager* roster = RosterManager::instance.get();
-    if (!auth || !auth->isAuthenticated() || !roster) return;
-    if (Device* device = services().device) device->setClipboard(roster->getRosterResult().TromoID);
-    if (ToastMsg* toast = tromoIdToastMsg.get()) toast->show("");
+    if (!auth || !auth->isAuthenticated() || !roster)
+        return;
+    if (Device* device = services().device)
+        device->setClipboard(roster->getRosterResult().TromoID);
+    if (ToastMsg* toast = tromoIdToastMsg.get())
+        toast->show("");
 }
 
 void RosterSumUp::LineUp(int idx) {

@@ -19,12 +19,11 @@
 #include "services/userpool/UserPoolModule.h"
 #include "tests/support/TestApp.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace tromo::testing {
@@ -40,7 +39,8 @@ const std::string kDante = "Dante-Okafor_2023-24_S1_RISING-STAR";
 
 std::filesystem::path makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tromo-roster-ui-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
     return pattern;
 }
 
@@ -70,26 +70,29 @@ protected:
         auto* pool = devstack.module<devstack::UserPoolModule>();
         ASSERT_NE(pool, nullptr);
         const std::string target = "application/x-amz-json-1.1";
-        auto [signUp, reply] = pool->handle("SignUp",
-                                            json{{"ClientId", BuildSettings::current().userPoolClientId},
-                                                 {"Username", "collector-2"},
-                                                 {"Password", kPassword},
-                                                 {"UserAttributes", json::array({{{"Name", "email"}, {"Value", kEmail}}})}}
-                                                .dump(),
-                                            target);
+        auto [signUp, reply] =
+            pool->handle("SignUp",
+                         json{{"ClientId", BuildSettings::current().userPoolClientId},
+                              {"Username", "collector-2"},
+                              {"Password", kPassword},
+                              {"UserAttributes", json::array({{{"Name", "email"}, {"Value", kEmail}}})}}
+                             .dump(),
+                         target);
         ASSERT_EQ(signUp, 200) << reply.dump();
         std::string code;
         std::ifstream outbox(pool->outboxFile());
         for (std::string line; std::getline(outbox, line);) {
             const json message = json::parse(line);
-            if (message["to"] == kEmail) code = message["code"];
+            if (message["to"] == kEmail)
+                code = message["code"];
         }
-        auto [confirmed, confirmReply] = pool->handle("ConfirmSignUp",
-                                                      json{{"ClientId", BuildSettings::current().userPoolClientId},
-                                                           {"Username", "collector-2"},
-                                                           {"ConfirmationCode", code}}
-                                                          .dump(),
-                                                      target);
+        auto [confirmed, confirmReply] =
+            pool->handle("ConfirmSignUp",
+                         json{{"ClientId", BuildSettings::current().userPoolClientId},
+                              {"Username", "collector-2"},
+                              {"ConfirmationCode", code}}
+                             .dump(),
+                         target);
         ASSERT_EQ(confirmed, 200) << confirmReply.dump();
     }
 
@@ -103,7 +106,8 @@ protected:
         app->host().launch();
         ASSERT_TRUE(app->runUntilScene("Login", 60));
         AuthenticationManager::Instance->Login(kEmail, kPassword);
-        ASSERT_TRUE(app->runUntil([] { return RosterManager::instance->getRosterResult().Tiles.size() == 4; }, 30));
+        ASSERT_TRUE(
+            app->runUntil([] { return RosterManager::instance->getRosterResult().Tiles.size() == 4; }, 30));
 
         GameObject& canvas = GameObject::Create("TestCanvas", nullptr, TransformKind::Rect);
         canvas.AddComponent<Canvas>().sortingOrder = 50;
@@ -119,13 +123,15 @@ protected:
 
     RosterItem* item(const std::string& sku) const {
         for (RosterItem* i : page->allItems)
-            if (i->gameObject().name() == sku) return i;
+            if (i->gameObject().name() == sku)
+                return i;
         return nullptr;
     }
     std::vector<std::string> catalogueOrder() const {
         std::vector<std::string> names;
         for (RosterItem* i : page->gridItems())
-            if (!i->isDemoItem()) names.push_back(i->gameObject().name());
+            if (!i->isDemoItem())
+                names.push_back(i->gameObject().name());
         return names;
     }
 
@@ -149,15 +155,18 @@ TEST_F(RosterAgainstTheDevstack, TheSignedInRosterGroupsOrdersStoresFavouritesAn
     const auto& grid = page->gridItems();
     const std::size_t demos = page->demoItems.size();
     ASSERT_GT(demos, 0u);
-    for (std::size_t i = 0; i < demos; ++i) EXPECT_TRUE(grid[i]->isDemoRoster()) << i;
+    for (std::size_t i = 0; i < demos; ++i)
+        EXPECT_TRUE(grid[i]->isDemoRoster()) << i;
     const auto order = catalogueOrder();
     ASSERT_EQ(order.size(), 12u);
     std::vector<std::string> owned, greyed;
-    for (const std::string& sku : order) (item(sku)->tiles.empty() ? greyed : owned).push_back(sku);
+    for (const std::string& sku : order)
+        (item(sku)->tiles.empty() ? greyed : owned).push_back(sku);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + static_cast<long>(owned.size())), owned)
         << "owned designs come before the greyed ones";
     EXPECT_EQ(owned, (std::vector<std::string>{kAvery, kDante, "Zion-Hart_2023-24_S1_LEGENDARY"}));
-    for (const std::string& sku : greyed) EXPECT_EQ(item(sku)->image->color, item(sku)->disableMaterial) << sku;
+    for (const std::string& sku : greyed)
+        EXPECT_EQ(item(sku)->image->color, item(sku)->disableMaterial) << sku;
 
     RosterItem& avery = *item(kAvery);
     ASSERT_EQ(avery.tiles.size(), 2u);
@@ -182,7 +191,8 @@ TEST_F(RosterAgainstTheDevstack, TheSignedInRosterGroupsOrdersStoresFavouritesAn
     ASSERT_TRUE(app->runUntil(
         [&] {
             int favourites = 0;
-            for (const Tile& t : roster.getRosterResult().Tiles) favourites += t.Favorite;
+            for (const Tile& t : roster.getRosterResult().Tiles)
+                favourites += t.Favorite;
             return favourites == 2;
         },
         10));
@@ -190,7 +200,9 @@ TEST_F(RosterAgainstTheDevstack, TheSignedInRosterGroupsOrdersStoresFavouritesAn
 
     // A 10-character barcode is looked up: its owner and history.
     std::optional<RosterManager::TileInfo> shown;
-    RosterHomeContentContainer::showTileInfo = [&](GameObject&, const RosterManager::TileInfo& info) { shown = info; };
+    RosterHomeContentContainer::showTileInfo = [&](GameObject&, const RosterManager::TileInfo& info) {
+        shown = info;
+    };
     page->findBarcodeInputField->setText(firstAvery);
     page->FindBarcode();
     ASSERT_TRUE(app->runUntil([&] { return shown.has_value(); }, 10));

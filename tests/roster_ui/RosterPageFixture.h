@@ -20,7 +20,6 @@
 
 namespace tromo::testing {
 
-
 // The app on "Login" with the roster page built under a canvas of the test's own.
 class RosterPageFixture : public RosterFixture {
 protected:
@@ -54,19 +53,22 @@ protected:
         page = object->GetComponent<RosterHomeContentContainer>();
         ASSERT_NE(page, nullptr);
         page->itemsPerFrame = itemsPerFrame;
-        ASSERT_TRUE(app().runUntil([&] { return page->initCoroutine == std::nullopt && !page->gridItems().empty(); }, 30));
+        ASSERT_TRUE(app().runUntil(
+            [&] { return page->initCoroutine == std::nullopt && !page->gridItems().empty(); }, 30));
         app().step(2);
     }
 
     // The object names (SKUs) of the shown items in grid order.
     std::vector<std::string> gridNames() const {
         std::vector<std::string> names;
-        for (RosterItem* item : page->gridItems()) names.push_back(item->gameObject().name());
+        for (RosterItem* item : page->gridItems())
+            names.push_back(item->gameObject().name());
         return names;
     }
     RosterItem* item(std::string_view sku) const {
         for (RosterItem* i : page->allItems)
-            if (i->gameObject().name() == sku) return i;
+            if (i->gameObject().name() == sku)
+                return i;
         return nullptr;
     }
 

@@ -40,7 +40,8 @@ TEST(RosterPageLook, OwnedDesignsAreDrawnInTheirLevelColourAndTheOthersGreyed) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Log::setSink([](LogLevel, std::string_view) {});
-    const auto dataDir = std::filesystem::temp_directory_path() / ("tromo-roster-look-" + std::to_string(getpid()));
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("tromo-roster-look-" + std::to_string(getpid()));
     std::filesystem::create_directories(dataDir);
     BuildSettings::install(BuildSettings{});
     auto window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
@@ -49,16 +50,16 @@ TEST(RosterPageLook, OwnedDesignsAreDrawnInTheirLevelColourAndTheOthersGreyed) {
     options.contentDir = TROMO_CONTENT_DIR;
     options.dataDir = dataDir;
     options.randomSeed = 1;
-    auto host = std::make_unique<AppHost>(options, [] {
-        return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable);
-    });
+    auto host = std::make_unique<AppHost>(
+        options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
     auto renderer = std::make_unique<UiRenderer>(window->renderer());
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             window->pumpEvents(host->engine());
             window->beginFrame(host->engine());
             host->tick(1.0f / 30);
-            renderer->draw(window->canvasWidth(), window->canvasHeight(), host->engine().clock().unscaledTime);
+            renderer->draw(window->canvasWidth(), window->canvasHeight(),
+                           host->engine().clock().unscaledTime);
             window->present();
         }
     };
@@ -68,7 +69,8 @@ TEST(RosterPageLook, OwnedDesignsAreDrawnInTheirLevelColourAndTheOthersGreyed) {
     for (int i = 0; i < 900; ++i) {
         frames(1);
         Scene* scene = host->engine().activeScene();
-        if (scene && scene->name() == "Login") break;
+        if (scene && scene->name() == "Login")
+            break;
     }
     ASSERT_NE(RosterManager::instance.get(), nullptr);
     AuthenticationManager::Instance->PreferredUsername = "Maya";
@@ -88,10 +90,12 @@ TEST(RosterPageLook, OwnedDesignsAreDrawnInTheirLevelColourAndTheOthersGreyed) {
     holder.rectTransform()->sizeDelta = {0, -200};
     holder.rectTransform()->anchoredPosition = {0, 0};
     auto load = host->content().load<PrefabAsset>("RosterPage");
-    for (int i = 0; i < 30 && !load.isDone(); ++i) frames(1);
+    for (int i = 0; i < 30 && !load.isDone(); ++i)
+        frames(1);
     ASSERT_TRUE(load.succeeded()) << load.error();
     auto* page = Instantiate(load.result()->prefab, &holder)->GetComponent<RosterHomeContentContainer>();
-    for (int i = 0; i < 120 && (page->initCoroutine || page->gridItems().empty()); ++i) frames(1);
+    for (int i = 0; i < 120 && (page->initCoroutine || page->gridItems().empty()); ++i)
+        frames(1);
     frames(5);
     ASSERT_FALSE(page->itemsInView().empty());
 
@@ -113,7 +117,8 @@ TEST(RosterPageLook, OwnedDesignsAreDrawnInTheirLevelColourAndTheOthersGreyed) {
         for (RosterItem* item : page->itemsInView()) {
             const Rect r = screenRect(*item->gameObject().rectTransform());
             // The rows kept ready above and below the list are off the screen.
-            if (r.y < 0 || r.y + r.height > static_cast<float>(picture->h)) continue;
+            if (r.y < 0 || r.y + r.height > static_cast<float>(picture->h))
+                continue;
             const Color frame = at({r.x + 3 * r.width / 320, r.center().y});
             if (!item->tiles.empty()) {
                 ++owned;

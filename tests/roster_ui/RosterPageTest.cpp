@@ -1,15 +1,14 @@
-#include "tests/roster_ui/RosterPageFixture.h"
-
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
 #include "account/AuthenticationManager.h"
 #include "platform/engine/Transform.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "roster_ui/RosterDotTweener.h"
 #include "roster_ui/RosterHeader.h"
-#include "roster_ui/RosterLevels.h"
 #include "roster_ui/RosterItemController.h"
+#include "roster_ui/RosterLevels.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
+#include "tests/roster_ui/RosterPageFixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,8 +23,9 @@ const std::string kZion = "Zion-Hart_2023-24_S1_LEGENDARY";
 const std::string kDante = "Dante-Okafor_2023-24_S1_RISING-STAR";
 const std::string kJalen = "Jalen-Pierce_2023-24_S1_ROOKIE";
 const std::vector<std::string> kUnownedByName = {
-    "Isaiah-Grant_2024-25_S2_ALL-TIME-GREAT", "Kenji-Arata_2023-24_S2_MVP",   "Luka-Petrovic_2024-25_S1_CHAMPION",
-    "Marcus-Vale_2024-25_S2_BASIC",           "Noah-Castellano_2024-25_S1_BASIC", "Rafael-Moreno_2024-25_S1_ALL-PRO",
+    "Isaiah-Grant_2024-25_S2_ALL-TIME-GREAT", "Kenji-Arata_2023-24_S2_MVP",
+    "Luka-Petrovic_2024-25_S1_CHAMPION",      "Marcus-Vale_2024-25_S2_BASIC",
+    "Noah-Castellano_2024-25_S1_BASIC",       "Rafael-Moreno_2024-25_S1_ALL-PRO",
     "Tesselon-Box_2023-24_S1_BASIC",          "Theo-Lindqvist_2023-24_S2_ALL-HVL"};
 
 using RosterPageTest = RosterPageFixture;
@@ -34,7 +34,8 @@ using RosterPageTest = RosterPageFixture;
 std::vector<std::string> shownCatalogue(const RosterHomeContentContainer& page) {
     std::vector<std::string> names;
     for (RosterItem* item : page.gridItems())
-        if (!item->isDemoItem()) names.push_back(item->gameObject().name());
+        if (!item->isDemoItem())
+            names.push_back(item->gameObject().name());
     return names;
 }
 
@@ -45,15 +46,20 @@ TEST_F(RosterPageTest, DemoItemsFavouritesOwnedThenUnownedGreyedWithCopiesGroupe
 
     const auto& grid = page->gridItems();
     ASSERT_EQ(grid.size(), 18u);
-    const std::vector<std::string> demoOrder = {kAvery, "Kenji-Arata_2023-24_S2_MVP", "Luka-Petrovic_2024-25_S1_CHAMPION",
-                                                "Marcus-Vale_2024-25_S2_BASIC", "Tesselon-Box_2023-24_S1_BASIC", kZion};
+    const std::vector<std::string> demoOrder = {kAvery,
+                                                "Kenji-Arata_2023-24_S2_MVP",
+                                                "Luka-Petrovic_2024-25_S1_CHAMPION",
+                                                "Marcus-Vale_2024-25_S2_BASIC",
+                                                "Tesselon-Box_2023-24_S1_BASIC",
+                                                kZion};
     for (std::size_t i = 0; i < demoOrder.size(); ++i) {
         EXPECT_TRUE(grid[i]->isDemoItem() && grid[i]->isDemoRoster()) << i;
         EXPECT_EQ(grid[i]->gameObject().name(), demoOrder[i]);
         EXPECT_EQ(grid[i]->nameTxt->text, "DEMO");
     }
     std::vector<std::string> rest;
-    for (std::size_t i = demoOrder.size(); i < grid.size(); ++i) rest.push_back(grid[i]->gameObject().name());
+    for (std::size_t i = demoOrder.size(); i < grid.size(); ++i)
+        rest.push_back(grid[i]->gameObject().name());
     std::vector<std::string> expected = {kZion, kAvery, kDante, kJalen};
     expected.insert(expected.end(), kUnownedByName.begin(), kUnownedByName.end());
     EXPECT_EQ(rest, expected);
@@ -114,8 +120,11 @@ TEST_F(RosterPageTest, SearchSelectsByNameFirstAndTheSortTypesFieldSecond) {
         {ROSTER_SORT_TYPE::TEAM, "Zion Hart", {kZion}, false},
         {ROSTER_SORT_TYPE::TEAM, "Harbor City Herons", {kAvery, "Noah-Castellano_2024-25_S1_BASIC"}, true},
         {ROSTER_SORT_TYPE::LEVEL, "RISING-STAR", {kDante}, true},
-        {ROSTER_SORT_TYPE::SERIES, "2", {"Isaiah-Grant_2024-25_S2_ALL-TIME-GREAT", "Kenji-Arata_2023-24_S2_MVP",
-                                         "Marcus-Vale_2024-25_S2_BASIC", "Theo-Lindqvist_2023-24_S2_ALL-HVL"}, true},
+        {ROSTER_SORT_TYPE::SERIES,
+         "2",
+         {"Isaiah-Grant_2024-25_S2_ALL-TIME-GREAT", "Kenji-Arata_2023-24_S2_MVP",
+          "Marcus-Vale_2024-25_S2_BASIC", "Theo-Lindqvist_2023-24_S2_ALL-HVL"},
+         true},
     };
     for (const Case& c : cases) {
         page->searchFilter("");
@@ -149,7 +158,8 @@ TEST_F(RosterPageTest, SearchSelectsByNameFirstAndTheSortTypesFieldSecond) {
 
 TEST_F(RosterPageTest, AFavouriteMovesAtOnceAndIsStoredForEveryOwnCopy) {
     signInWithRoster();
-    http().reply("POST", url(ENDPOINTS::UPDATE_TILE), platform::ScriptedHttpClient::ok(R"({"_id": "T000000001"})"));
+    http().reply("POST", url(ENDPOINTS::UPDATE_TILE),
+                 platform::ScriptedHttpClient::ok(R"({"_id": "T000000001"})"));
     openPage();
     RosterItem& avery = *item(kAvery);
     page->setFavorite(avery, true);
@@ -181,7 +191,9 @@ TEST_F(RosterPageTest, ATenCharacterBarcodeIsLookedUpAndShownInPlaceOfTheList) {
       "History": [{"Date": "2024-01-02", "Action": "Register", "Owner": "collector-2"}]})"));
     openPage();
     std::optional<RosterManager::TileInfo> shown;
-    RosterHomeContentContainer::showTileInfo = [&](GameObject&, const RosterManager::TileInfo& info) { shown = info; };
+    RosterHomeContentContainer::showTileInfo = [&](GameObject&, const RosterManager::TileInfo& info) {
+        shown = info;
+    };
 
     page->findBarcodeInputField->setText("G00000007");
     page->FindBarcode();
@@ -213,8 +225,8 @@ TEST_F(RosterPageTest, ANewTileIsAnnouncedForItsItemOnceNoPopupIsOpen) {
     openPage();
     std::vector<std::string> announced;
     bool popupExists = true;
-    RosterHomeContentContainer::newTilePopup = {[&] { return popupExists; },
-                                                [&](RosterItem& i) { announced.push_back(i.gameObject().name()); }};
+    RosterHomeContentContainer::newTilePopup = {
+        [&] { return popupExists; }, [&](RosterItem& i) { announced.push_back(i.gameObject().name()); }};
     Tile fresh;
     fresh._id = "T000000009";
     fresh.Player = "Zion Hart";
@@ -279,8 +291,10 @@ TEST_F(RosterPageTest, ALevelRowHasAButtonPerOwnedLevelOfThePlayerAndAnItemPulse
     levels.init(*item(kAvery));
     ASSERT_TRUE(app().runUntil([&] { return !levels.levelObjects.empty(); }, 2));
     std::vector<std::string> names;
-    for (const auto& button : levels.levelObjects) names.push_back(button->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"ALL-STAR", "MVP"})) << "the player's demo copy is no level held";
+    for (const auto& button : levels.levelObjects)
+        names.push_back(button->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"ALL-STAR", "MVP"}))
+        << "the player's demo copy is no level held";
 
     RosterItem& zion = *item(kZion);
     Transform& background = zion.backgroundImage->transform();
@@ -334,8 +348,10 @@ TEST_F(RosterPageTest, OnlyTheItemsInViewAreActiveAndHoldTheirPictures) {
 
     auto activeItems = [&] {
         int n = 0;
-        for (RosterItem* i : page->allItems) n += i->gameObject().activeSelf();
-        for (RosterItem* i : page->demoItems) n += i->gameObject().activeSelf();
+        for (RosterItem* i : page->allItems)
+            n += i->gameObject().activeSelf();
+        for (RosterItem* i : page->demoItems)
+            n += i->gameObject().activeSelf();
         return n;
     };
     const auto& inView = page->itemsInView();
@@ -343,7 +359,8 @@ TEST_F(RosterPageTest, OnlyTheItemsInViewAreActiveAndHoldTheirPictures) {
     EXPECT_LE(inView.size(), 24u);
     EXPECT_EQ(activeItems(), static_cast<int>(inView.size()));
     EXPECT_EQ(inView.front(), page->gridItems().front());
-    for (RosterItem* i : inView) EXPECT_FALSE(i->image->sprite.empty());
+    for (RosterItem* i : inView)
+        EXPECT_FALSE(i->image->sprite.empty());
     RosterItem* firstShown = inView.front();
 
     page->scrollRect->setVerticalNormalizedPosition(0.5f);

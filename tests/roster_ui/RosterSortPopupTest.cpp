@@ -1,10 +1,10 @@
-#include "tests/roster_ui/RosterPageFixture.h"
+#include "roster_ui/RosterSortPopup.h"
 
 #include "data/ConfigManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "roster_ui/RosterSortItem.h"
-#include "roster_ui/RosterSortPopup.h"
+#include "tests/roster_ui/RosterPageFixture.h"
 
 #include <algorithm>
 
@@ -21,7 +21,8 @@ protected:
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> found;
-        for (RosterSortItem* e : popup().entries()) found.push_back(e->text->text);
+        for (RosterSortItem* e : popup().entries())
+            found.push_back(e->text->text);
         return found;
     }
     std::string button() const { return popup().confirmBtnTxt->text; }
@@ -32,8 +33,8 @@ protected:
 };
 
 std::vector<std::string> upperLevelNames() {
-    return {"BASIC", "ROOKIE", "RISING-STAR", "ALL-STAR", "ALL-HVL", "MVP", "CHAMPION", "LEGENDARY", "ALL-PRO",
-            "ALL-TIME-GREAT"};
+    return {"BASIC", "ROOKIE",   "RISING-STAR", "ALL-STAR", "ALL-HVL",
+            "MVP",   "CHAMPION", "LEGENDARY",   "ALL-PRO",  "ALL-TIME-GREAT"};
 }
 
 TEST_F(RosterSortPopupTest, TheListsTextsAndTransitionsFromSortToALevelFilter) {
@@ -41,8 +42,8 @@ TEST_F(RosterSortPopupTest, TheListsTextsAndTransitionsFromSortToALevelFilter) {
     openPage();
     page->onSearchFilterClick();
     ASSERT_TRUE(reach(State::GENERAL));
-    EXPECT_EQ(texts(), (std::vector<std::string>{"All", "NAME", "LEVEL", "TEAM", "SEASON", "SERIES", "PLAYER-TYPE",
-                                                 "CP", "DATE"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"All", "NAME", "LEVEL", "TEAM", "SEASON", "SERIES",
+                                                 "PLAYER-TYPE", "CP", "DATE"}));
     EXPECT_EQ(popup().titleTxt->text, "SORT");
     EXPECT_EQ(button(), "Apply");
     EXPECT_EQ(selected(), "All");
@@ -90,7 +91,8 @@ TEST_F(RosterSortPopupTest, TheListsTextsAndTransitionsFromSortToALevelFilter) {
     EXPECT_EQ(page->searchInputField->text(), "RISING-STAR");
     std::vector<std::string> shown;
     for (RosterItem* i : page->gridItems())
-        if (!i->isDemoItem()) shown.push_back(i->gameObject().name());
+        if (!i->isDemoItem())
+            shown.push_back(i->gameObject().name());
     EXPECT_EQ(shown, std::vector<std::string>{"Dante-Okafor_2023-24_S1_RISING-STAR"});
 }
 
@@ -111,9 +113,11 @@ TEST_F(RosterSortPopupTest, OpenedOnATeamSortItReadsNextAndFiltersByTheChosenTea
     EXPECT_EQ(page->SearchFilterButtonText->text, "TEAM");
     std::vector<std::string> shown;
     for (RosterItem* i : page->gridItems())
-        if (!i->isDemoItem()) shown.push_back(i->gameObject().name());
+        if (!i->isDemoItem())
+            shown.push_back(i->gameObject().name());
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (std::vector<std::string>{"Avery-Brooks_2023-24_S1_ALL-STAR", "Noah-Castellano_2024-25_S1_BASIC"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Avery-Brooks_2023-24_S1_ALL-STAR",
+                                               "Noah-Castellano_2024-25_S1_BASIC"}));
 
     // A simple sort type applies at once.
     RosterSortPopup::Create(ROSTER_SORT_TYPE::TEAM);
