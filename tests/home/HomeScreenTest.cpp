@@ -7,6 +7,7 @@
 #include "home/PageTemplateSlot.h"
 #include "platform/engine/Engine.h"
 #include "registration/RegisterTileScannerPopup.h"
+#include "roster_ui/RosterHomeContentContainer.h"
 #include "registration/TutorialRegisterPopup.h"
 #include "tests/home/HomeFixture.h"
 
@@ -182,14 +183,19 @@ TEST_F(HomeScreen, RegisteringAsksASignedOutUserToSignIn) {
     EXPECT_FALSE(shows<RegisterTileScannerPopup>(0.5f));
 }
 
-TEST_F(HomeScreen, TheRostersPageStaysEmptyWithoutItsTemplate) {
+TEST_F(HomeScreen, TheRostersPageHoldsTheRosterTemplateAndASlotWithoutOneStaysEmpty) {
     launch();
     enterHome();
     GameObject* page = app().object("Canvas/Pages/Strip/RostersPage");
     ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(app().runUntil([&] { return !page->children().empty(); }, 3));
+    EXPECT_NE(page->GetComponentInChildren<RosterHomeContentContainer>(true), nullptr);
+
+    GameObject& empty = GameObject::Create("EmptyPage", page->parent(), TransformKind::Rect);
+    empty.AddComponent<PageTemplateSlot>().templateKey = "NoSuchPage";
     app().step(3);
-    EXPECT_TRUE(page->children().empty());
-    EXPECT_TRUE(app().logged("no template RosterPage"));
+    EXPECT_TRUE(empty.children().empty());
+    EXPECT_TRUE(app().logged("no template NoSuchPage"));
 }
 
 namespace {

@@ -40,6 +40,8 @@ protected:
     void signIn(const std::string& userName = "user-1") {
         app().host().secureStore().set(PlayerPrefConstants::USER_ID_TOKEN, kToken);
         app().preferences().setString(PlayerPrefConstants::USER_NAME, userName);
+        // With a public name, so that the home screen the sign-in opens does not ask for one.
+        AuthenticationManager::Instance->PreferredUsername = "Tester";
         AuthenticationManager::Instance->setAuthStatus(AUTHENTICATION_STATUS::AUTHENTICATED);
     }
     // The shown message popup's title and message once one shows; empty when none does.
