@@ -50,6 +50,10 @@
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiTypes.h"
+#include "registration/BarcodeAwardedPopup.h"
+#include "registration/RegisterDigitalDropScannerPopup.h"
+#include "registration/RegisterTileScannerPopup.h"
+#include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
 #include "versus/GamePlayManager.h"
 
@@ -118,6 +122,10 @@ void registerAppTypes() {
     // The account's popups sit below the roster client, which does the deleting.
     DeleteAccountPopup::cancelAccount = [] { RosterManager::StartCancelAccout(); };
     LoginForm::openResetPassword = [] { ResetPasswordPopup::Create(); };
+    types.add<RegisterTileScannerPopup>();
+    types.add<RegisterDigitalDropScannerPopup>();
+    types.add<BarcodeAwardedPopup>();
+    types.add<TutorialRegisterPopup>();
 }
 
 } // namespace tromo

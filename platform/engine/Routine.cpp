@@ -77,7 +77,8 @@ void RoutineScheduler::stop(RoutineHandle handle) {
 }
 
 void RoutineScheduler::stopAll(const Component* host) {
-    // As in a pass: the list is compacted once the walk over it is done, not under its feet.
+    // Finishing a routine finishes its children, which may sit anywhere in the list: the list is compacted
+    // once the walk is over, never under it.
     ++passDepth_;
     for (auto& e : entries_) {
         if (e->hosted && !e->finished && e->host.get() == host) finish(*e);

@@ -113,6 +113,22 @@ TEST_F(RoutineFixture, EveryRoutineOfTheHostStopsTogether) {
     EXPECT_EQ(engine.routines().runningCount(), 0u);
 }
 
+TEST_F(RoutineFixture, AHostStoppedWhileItsRoutineWaitsOnAChildStopsBoth) {
+    std::vector<long> seen;
+    bool parentResumed = false;
+    auto parent = [&]() -> Routine {
+        co_await countFrames(seen, 100);
+        parentResumed = true;
+    };
+    host.StartRoutine(parent());
+    host.StartRoutine(countFrames(seen, 100));
+    engine.Destroy(&object);
+    frames(3);
+    EXPECT_FALSE(parentResumed);
+    EXPECT_EQ(seen.size(), 4u) << "each of the two at start and in the frame of the destruction";
+    EXPECT_EQ(engine.routines().runningCount(), 0u);
+}
+
 TEST_F(RoutineFixture, EndOfFrameResumesInTheSameFrame) {
     std::vector<long> seen;
     auto routine = [&]() -> Routine {
