@@ -51,10 +51,20 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiTypes.h"
 #include "registration/BarcodeAwardedPopup.h"
+#include "registration/CardItem.h"
+#include "registration/DeregisterTilePopup.h"
+#include "registration/NewAcquiredTilesPopup.h"
 #include "registration/RegisterDigitalDropScannerPopup.h"
 #include "registration/RegisterTileScannerPopup.h"
 #include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
+#include "roster_ui/ModsDetailsPopup.h"
+#include "roster_ui/ModsDetailsPopupItem.h"
+#include "roster_ui/RosterModsConfirmPanel.h"
+#include "roster_ui/RosterModsFilterButton.h"
+#include "roster_ui/RosterModsItem.h"
+#include "roster_ui/RosterModsListPanel.h"
+#include "roster_ui/RosterModsPopup.h"
 #include "versus/GamePlayManager.h"
 
 namespace tromo {
@@ -126,6 +136,16 @@ void registerAppTypes() {
     types.add<RegisterDigitalDropScannerPopup>();
     types.add<BarcodeAwardedPopup>();
     types.add<TutorialRegisterPopup>();
+    types.add<CardItem>();
+    types.add<NewAcquiredTilesPopup>();
+    types.add<DeregisterTilePopup>();
+    types.add<RosterModsPopup>();
+    types.add<RosterModsListPanel>();
+    types.add<RosterModsItem>();
+    types.add<RosterModsFilterButton>();
+    types.add<RosterModsConfirmPanel>();
+    types.add<ModsDetailsPopup>();
+    types.add<ModsDetailsPopupItem>();
 }
 
 } // namespace tromo
