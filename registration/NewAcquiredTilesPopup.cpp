@@ -116,28 +116,28 @@ void NewAcquiredTilesPopup::onCloseClick() {
     flyToItem();
 }
 
-bool NewAcquiredTilesPopup::itemPlacement(Vector2& position, float& scale) const {
+std::optional<NewAcquiredTilesPopup::Placement> NewAcquiredTilesPopup::itemPlacement() const {
     const RectTransform* item = targetItem.rect.get();
     const RectTransform* root = gameObject().rectTransform();
     const CardItem* card = tileCard.get();
     const RectTransform* cardRect = card ? card->gameObject().rectTransform() : nullptr;
     if (!item || !root || !cardRect)
-        return false;
+        return std::nullopt;
     const UiFrame frame = uiFrame(*root);
     const Rect drawn = screenRect(*item);
-    position = frame.fromScreen({drawn.x + drawn.width / 2, drawn.y + drawn.height / 2}) -
-               Vector2{frame.rect.x, frame.rect.y};
+    Placement placement;
+    placement.position = frame.fromScreen({drawn.x + drawn.width / 2, drawn.y + drawn.height / 2}) -
+                         Vector2{frame.rect.x, frame.rect.y};
     const float cardWidth = cardRect->sizeDelta.x * frame.scale.x;
-    scale = cardWidth > 0 ? drawn.width / cardWidth : 1;
-    return true;
+    if (cardWidth > 0)
+        placement.scale = drawn.width / cardWidth;
+    return placement;
 }
 
 void NewAcquiredTilesPopup::flyToItem() {
     CardItem* card = tileCard.get();
     RectTransform* cardRect = card ? card->gameObject().rectTransform() : nullptr;
-    Vector2 unusedPosition;
-    float unusedScale = 1;
-    if (!cardRect || !itemPlacement(unusedPosition, unusedScale)) {
+    if (!cardRect || !itemPlacement()) {
         // Nothing to fly into (the grid let the item go): the celebration simply ends.
         Close();
         return;
@@ -151,13 +151,12 @@ void NewAcquiredTilesPopup::flyToItem() {
     flyTween_ = Tween::To([progress] { return *progress; },
                           [self, cardRect, progress, fromPosition, fromScale](float t) {
                               *progress = t;
-                              NewAcquiredTilesPopup* popup = self.get();
-                              Vector2 toPosition;
-                              float toScale = 1;
-                              if (!popup || !popup->itemPlacement(toPosition, toScale))
+                              const NewAcquiredTilesPopup* popup = self.get();
+                              const auto to = popup ? popup->itemPlacement() : std::nullopt;
+                              if (!to)
                                   return;
-                              cardRect->anchoredPosition = fromPosition + (toPosition - fromPosition) * t;
-                              const float s = fromScale + (toScale - fromScale) * t;
+                              cardRect->anchoredPosition = fromPosition + (to->position - fromPosition) * t;
+                              const float s = fromScale + (to->scale - fromScale) * t;
                               cardRect->localScale = {s, s, s};
                           },
                           1.0f, kFlySeconds)

@@ -10,6 +10,7 @@
 #include "platform/tween/Tween.h"
 
 #include <functional>
+#include <optional>
 
 namespace tromo {
 
@@ -62,9 +63,13 @@ protected:
 private:
     // The layout frame of the popup, which covers the screen.
     platform::Rect screenArea() const;
-    // Where the item is drawn now, as the card's position, and the card's scale that matches its width;
-    // none once the item is gone.
-    bool itemPlacement(platform::Vector2& position, float& scale) const;
+    // Where the item is drawn now, as the card's position, and the card's scale that matches its width.
+    struct Placement {
+        platform::Vector2 position;
+        float scale = 1;
+    };
+    // None once the item (or the card) is gone.
+    std::optional<Placement> itemPlacement() const;
     void flyToItem();
 
     platform::Tween flyTween_;
