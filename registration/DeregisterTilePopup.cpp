@@ -2,6 +2,7 @@
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
+#include "registration/ReplacingPopup.h"
 #include "roster_api/RosterManager.h"
 
 namespace tromo {
@@ -16,20 +17,8 @@ void DeregisterTilePopup::bind(TypeBuilder<DeregisterTilePopup>& b) {
 }
 
 void DeregisterTilePopup::Create(std::string id) {
-    if (DeregisterTilePopup* shown = instanceObject.get()) {
-        instanceObject = nullptr;
-        shown->Close();
-    }
-    GeneralCreate("DeregisterTilePopup", [id = std::move(id)](GameObject& object) {
-        DeregisterTilePopup* popup = object.GetComponent<DeregisterTilePopup>();
-        if (!popup)
-            return;
-        // Another tile may have been asked for while this template was still loading: the latest ask wins.
-        if (DeregisterTilePopup* shown = instanceObject.get(); shown && shown != popup)
-            shown->Close();
-        instanceObject = popup;
-        popup->init(id);
-    });
+    openReplacing("DeregisterTilePopup", instanceObject,
+                  [id = std::move(id)](DeregisterTilePopup& popup) { popup.init(id); });
 }
 
 void DeregisterTilePopup::init(std::string id) {

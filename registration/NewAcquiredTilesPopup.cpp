@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/UiLayout.h"
 #include "registration/CardItem.h"
+#include "registration/ReplacingPopup.h"
 
 namespace tromo {
 
@@ -25,18 +26,12 @@ void NewAcquiredTilesPopup::bind(TypeBuilder<NewAcquiredTilesPopup>& b) {
 
 void NewAcquiredTilesPopup::Create(NewTileTarget item,
                                    std::function<void(NewAcquiredTilesPopup&)> onCompleted) {
-    creation_ = GeneralCreate(
-        "NewAcquiredTilesPopup",
-        [item = std::move(item), onCompleted = std::move(onCompleted)](GameObject& object) mutable {
-            NewAcquiredTilesPopup* popup = object.GetComponent<NewAcquiredTilesPopup>();
-            if (!popup)
-                return;
-            if (NewAcquiredTilesPopup* shown = instance.get(); shown && shown != popup)
-                shown->Close();
-            instance = popup;
-            popup->Init(std::move(item));
+    creation_ = openReplacing(
+        "NewAcquiredTilesPopup", instance,
+        [item = std::move(item), onCompleted = std::move(onCompleted)](NewAcquiredTilesPopup& popup) mutable {
+            popup.Init(std::move(item));
             if (onCompleted)
-                onCompleted(*popup);
+                onCompleted(popup);
         });
 }
 

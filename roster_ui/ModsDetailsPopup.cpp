@@ -3,6 +3,7 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
+#include "registration/ReplacingPopup.h"
 #include "roster_ui/ModsDetailsPopupItem.h"
 
 namespace tromo {
@@ -22,19 +23,8 @@ void ModsDetailsPopup::bind(TypeBuilder<ModsDetailsPopup>& b) {
 }
 
 void ModsDetailsPopup::Create(Tile tile) {
-    if (ModsDetailsPopup* shown = instance.get()) {
-        instance = nullptr;
-        shown->Close();
-    }
-    GeneralCreate("ModsDetailsPopup", [tile = std::move(tile)](GameObject& object) {
-        ModsDetailsPopup* popup = object.GetComponent<ModsDetailsPopup>();
-        if (!popup)
-            return;
-        if (ModsDetailsPopup* shown = instance.get(); shown && shown != popup)
-            shown->Close();
-        instance = popup;
-        popup->init(tile);
-    });
+    openReplacing("ModsDetailsPopup", instance,
+                  [tile = std::move(tile)](ModsDetailsPopup& popup) { popup.init(tile); });
 }
 
 void ModsDetailsPopup::Awake() {

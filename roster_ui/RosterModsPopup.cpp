@@ -5,6 +5,7 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Text.h"
+#include "registration/ReplacingPopup.h"
 #include "roster_api/RosterManager.h"
 #include "roster_ui/ModsDetailsPopupItem.h"
 #include "roster_ui/RosterModsConfirmPanel.h"
@@ -22,20 +23,8 @@ void RosterModsPopup::bind(TypeBuilder<RosterModsPopup>& b) {
 }
 
 void RosterModsPopup::Create(Tile tile) {
-    if (RosterModsPopup* shown = instance.get()) {
-        instance = nullptr;
-        shown->Close();
-    }
-    GeneralCreate("RosterModsPopup", [tile = std::move(tile)](GameObject& object) {
-        RosterModsPopup* popup = object.GetComponent<RosterModsPopup>();
-        if (!popup)
-            return;
-        // Another tile may have been asked for while this template was still loading: the latest ask wins.
-        if (RosterModsPopup* shown = instance.get(); shown && shown != popup)
-            shown->Close();
-        instance = popup;
-        popup->init(tile);
-    });
+    openReplacing("RosterModsPopup", instance,
+                  [tile = std::move(tile)](RosterModsPopup& popup) { popup.init(tile); });
 }
 
 void RosterModsPopup::Awake() {
