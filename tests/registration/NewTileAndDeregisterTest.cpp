@@ -154,9 +154,25 @@ TEST_F(NewTileRevealTest, WithItsItemGoneTheCardClosesWithoutAFlight) {
     EXPECT_EQ(pulsed, 0);
 }
 
-class DeregisterTest : public CollectorFixture {};
+class CollectorTilesTest : public CollectorFixture {};
 
-TEST_F(DeregisterTest, ConfirmingClosesAtOnceAndTheTileLeavesTheRosterWhileCancellingSendsNothing) {
+TEST_F(CollectorTilesTest, ARegisteredTileDropsInAsItsCard) {
+    signInCollector();
+    const std::string code = roster.printedBarcodes().front();
+    RosterManager::StartRedeemRegisterTile(code);
+    ASSERT_TRUE(settle());
+    const std::vector<Tile>& fresh = RosterManager::instance->newRegisterTiles;
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh.front()._id, code);
+
+    NewAcquiredTilesPopup::Create({nullptr, fresh.front(), {}, {}}, nullptr);
+    ASSERT_TRUE(app->runUntil([] { return NewAcquiredTilesPopup::instance.get() != nullptr; }, 3));
+    const CardItem& card = *NewAcquiredTilesPopup::instance->tileCard;
+    EXPECT_EQ(card.gameObject().name(), fresh.front().Player);
+    EXPECT_EQ(card.image->sprite, fresh.front().getSKU()) << "the registered design's own artwork";
+}
+
+TEST_F(CollectorTilesTest, ConfirmingClosesAtOnceAndTheTileLeavesTheRosterWhileCancellingSendsNothing) {
     signInCollector();
     const std::vector<Tile>& tiles = RosterManager::instance->getRosterResult().Tiles;
     const std::size_t count = tiles.size();
