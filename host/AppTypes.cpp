@@ -60,6 +60,9 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiTypes.h"
 #include "registration/BarcodeAwardedPopup.h"
+#include "registration/CardItem.h"
+#include "registration/DeregisterTilePopup.h"
+#include "registration/NewAcquiredTilesPopup.h"
 #include "registration/RegisterDigitalDropScannerPopup.h"
 #include "registration/RegisterTileScannerPopup.h"
 #include "registration/TutorialRegisterPopup.h"
@@ -74,6 +77,13 @@
 #include "roster_ui/RosterSortPopup.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
+#include "roster_ui/ModsDetailsPopup.h"
+#include "roster_ui/ModsDetailsPopupItem.h"
+#include "roster_ui/RosterModsConfirmPanel.h"
+#include "roster_ui/RosterModsFilterButton.h"
+#include "roster_ui/RosterModsItem.h"
+#include "roster_ui/RosterModsListPanel.h"
+#include "roster_ui/RosterModsPopup.h"
 #include "versus/GamePlayManager.h"
 
 namespace tromo {
@@ -153,6 +163,26 @@ void registerAppTypes() {
     types.add<TutorialRegisterPopup>();
     // The account's popups sit below the roster client, which does the deleting.
     DeleteAccountPopup::cancelAccount = [] { RosterManager::StartCancelAccout(); };
+    // The grid opens the new-tile card on its item; the card's folder sits below the grid's.
+    RosterHomeContentContainer::newTilePopup = {
+        [] { return NewAcquiredTilesPopup::exists(); },
+        [](RosterItem& item) {
+            platform::Ref<RosterItem> held(item);
+            NewAcquiredTilesPopup::Create(
+                {item.gameObject().rectTransform(), item.currentTile ? *item.currentTile : Tile{},
+                 [held] {
+                     RosterHomeContentContainer* page = RosterHomeContentContainer::instance.get();
+                     if (RosterItem* shown = held.get(); shown && page) page->scrollTo(shown->transform());
+                 },
+                 [held] {
+                     if (RosterItem* shown = held.get()) shown->StartPulseAnim();
+                 }},
+                nullptr);
+        }};
+    ModsDetailsPopupItem::modIcon = [](std::string_view modType) {
+        const RosterHomeContentContainer* page = RosterHomeContentContainer::instance.get();
+        return page ? page->getModSpriteFromType(modType) : std::string();
+    };
     types.add<RosterHomeContentContainer>();
     types.add<RosterItem>();
     types.add<RosterItemController>();
@@ -163,6 +193,16 @@ void registerAppTypes() {
     types.add<RosterSumUpLevel>();
     types.add<RosterLevels>();
     types.add<RosterDotTweener>();
+    types.add<CardItem>();
+    types.add<NewAcquiredTilesPopup>();
+    types.add<DeregisterTilePopup>();
+    types.add<RosterModsPopup>();
+    types.add<RosterModsListPanel>();
+    types.add<RosterModsItem>();
+    types.add<RosterModsFilterButton>();
+    types.add<RosterModsConfirmPanel>();
+    types.add<ModsDetailsPopup>();
+    types.add<ModsDetailsPopupItem>();
 }
 
 } // namespace tromo
