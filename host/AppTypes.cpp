@@ -61,6 +61,9 @@
 #include "registration/RegisterTileScannerPopup.h"
 #include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
+#include "settings/ReportBugPopup.h"
+#include "settings/SettingsPopup.h"
+#include "settings/VideoPopup.h"
 #include "versus/GamePlayManager.h"
 
 namespace tromo {
@@ -135,8 +138,13 @@ void registerAppTypes() {
     types.add<RegisterDigitalDropScannerPopup>();
     types.add<BarcodeAwardedPopup>();
     types.add<TutorialRegisterPopup>();
+    types.add<SettingsPopup>();
+    types.add<ReportBugPopup>();
+    types.add<VideoPopup>();
     // The account's popups sit below the roster client, which does the deleting.
     DeleteAccountPopup::cancelAccount = [] { RosterManager::StartCancelAccout(); };
+    // The home screen's settings button opens the settings, which sit above the home screen.
+    HomeManager::screens.settingsPopup = [] { SettingsPopup::Create(); };
 }
 
 } // namespace tromo
