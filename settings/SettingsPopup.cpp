@@ -15,7 +15,6 @@
 #include "data/PreferenceAccessors.h"
 #include "platform/clouddb/CloudDatabase.h"
 #include "platform/engine/Device.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"

@@ -4,6 +4,7 @@
 #include "settings/SettingsPopup.h"
 
 #include "account/AuthenticationManager.h"
+#include "account/ExistingAccountPopup.h"
 #include "app/BuildSettings.h"
 #include "app/ConfirmPopup2.h"
 #include "app/SceneMgr.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Toggle.h"
 #include "tests/settings/SettingsFixture.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace tromo::testing {
@@ -59,6 +61,19 @@ TEST_F(SettingsPopupTest, SigningOutSwapsTheAccountButtonsAtOnce) {
     ASSERT_EQ(SettingsPopup::instance.get(), &popup);
     EXPECT_FALSE(popup.userId->gameObject().activeSelf()) << "no public id is shown once signed out";
     EXPECT_TRUE(popup.email->text.empty());
+}
+
+TEST_F(SettingsPopupTest, LoggingInHidesTheSettingsUntilTheLoginPopupHasGone) {
+    start();
+    SettingsPopup& popup = openSettings();
+    ASSERT_TRUE(app->click("SettingsPopup/Panel/Layout/AccountButtons/ExistingUserButton"));
+    ASSERT_TRUE(app->runUntil([] { return ExistingAccountPopup::instanceObject.get() != nullptr; }, 3));
+    app->step();
+    EXPECT_FALSE(popup.gameObject().activeSelf());
+    ExistingAccountPopup::instanceObject->GetComponent<ExistingAccountPopup>()->close();
+    ASSERT_TRUE(app->runUntil([] { return ExistingAccountPopup::instanceObject.get() == nullptr; }, 3));
+    EXPECT_TRUE(popup.gameObject().activeSelf());
+    EXPECT_TRUE(shown(popup.exisingUserButton)) << "shown again, it shows the account as it is";
 }
 
 TEST_F(SettingsPopupTest, TheAnimationViewerButtonFollowsTheAccessList) {
@@ -106,6 +121,16 @@ TEST_F(SettingsPopupTest, TheHomeSettingsButtonOpensTheSettingsAndItsControlsSto
     // Copying the public id puts it on the clipboard.
     ASSERT_TRUE(app->click("SettingsPopup/Panel/Layout/Account/ID_Button"));
     EXPECT_EQ(app->device().clipboard(), AuthenticationManager::TromoID());
+
+    // The intro is played on top of the current screen.
+    ASSERT_TRUE(app->click("SettingsPopup/Panel/Layout/Intro/WatchIntroButton"));
+    EXPECT_TRUE(app->runUntil(
+        [] {
+            const auto& extra = SceneMgr::instance->AdditiveScenes;
+            return std::find(extra.begin(), extra.end(), "Intro") != extra.end();
+        },
+        5));
+    EXPECT_EQ(app->activeSceneName(), "Home");
 
     // A second one replaces the first, whose close action runs.
     int closed = 0;
