@@ -117,13 +117,6 @@ struct ReportBugBody {
 };
 TROMO_JSON_RECORD(ReportBugBody, Title, Message, TromoID, CognitoUserName, DeviceInfo)
 
-// The API's answer to a report; the app goes by the reply's status alone and never reads it.
-struct ReportBugResult {
-    std::string Status;
-    std::string message;
-};
-TROMO_JSON_RECORD(ReportBugResult, Status, message)
-
 using PicturePtr = std::shared_ptr<const Picture>;
 
 // The app's one client of the roster API host: the signed-in user's roster and its cache, the redeem
@@ -209,7 +202,8 @@ public:
     platform::Routine CancelAccount(std::string url);
 
     // Sends a bug report under the account's token, with the report's own shorter time-out. It fails as a
-    // request does: Connection when no answer came, Service for a refusal.
+    // request does: Connection when no answer came, Service for a refusal. The reply's body is not read:
+    // its status alone tells.
     static platform::Operation<platform::Done> ReportBug(const ReportBugBody& body);
 
     // ---- Design catalogue and pictures ----
