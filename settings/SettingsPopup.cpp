@@ -163,6 +163,7 @@ void SettingsPopup::onAuthStatus(AUTHENTICATION_STATUS) {
     showObject(createAccountButton, !signedIn);
     showObject(exisingUserButton, !signedIn);
     refreshProfile();
+    showAnimViewerAccess();
     if (signedIn && !featuresCollectionReference.connected()) {
         if (CloudDatabase* db = CloudDatabase::defaultInstance()) {
             featuresCollectionReference = db->listenCollection(
@@ -188,12 +189,18 @@ void SettingsPopup::refreshProfile() {
 }
 
 void SettingsPopup::onFeatures(const CloudSnapshot& snapshot) {
-    // NOTE: the verdict is for the account signed in now; signed out, the address is empty and never matches.
+    features_ = snapshot;
+    showAnimViewerAccess();
+    rebuildLayout();
+}
+
+void SettingsPopup::showAnimViewerAccess() {
+    // NOTE: judged for the account signed in now, so that signing out hides the entry at once rather than
+    // leaving it to the next change of the collection; signed out, the address is empty and never matches.
     const AuthenticationManager* auth = AuthenticationManager::Instance.get();
     const std::string address =
         auth && auth->isAuthenticated() ? AuthenticationManager::Email() : std::string();
-    showObject(animViewerButton, hasAnimViewerAccess(snapshot, address));
-    rebuildLayout();
+    showObject(animViewerButton, features_ && hasAnimViewerAccess(*features_, address));
 }
 
 void SettingsPopup::onLoginClicked() {

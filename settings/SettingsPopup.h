@@ -1,16 +1,17 @@
 #pragma once
 
 #include "app/BasePopup.h"
+#include "platform/clouddb/CloudDocument.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tromo::platform {
 class Button;
-struct CloudSnapshot;
 class GameObject;
 class Slider;
 class Text;
@@ -93,6 +94,7 @@ private:
     void onAuthStatus(AUTHENTICATION_STATUS status);
     void refreshProfile();
     void onFeatures(const platform::CloudSnapshot& snapshot);
+    void showAnimViewerAccess();
     void checkDownloads();
     void checkDownload(const std::vector<std::string>& keys, const char* logName,
                        platform::Ref<platform::Button> button);
@@ -103,6 +105,8 @@ private:
     platform::Subscription rosterReceived_;
     platform::Subscription preferredUsernameChanged_;
     platform::Subscription landscapeToggled_;
+    // The last "features" read, judged again for whoever is signed in when the account changes.
+    std::optional<platform::CloudSnapshot> features_;
 };
 
 } // namespace tromo

@@ -87,6 +87,14 @@ TEST_F(SettingsPopupTest, TheAnimationViewerButtonFollowsTheAccessList) {
     database->setDocument("features", "Anim Viewer",
                           json{{"Emails", json::array({{{"address", kEmail}, {"disabled", true}}})}});
     EXPECT_TRUE(app->runUntil([&] { return !shown(popup.animViewerButton); }, 3));
+
+    // Listed again, then signed out: an account that is gone sees no viewer, without waiting for a change.
+    database->setDocument("features", "Anim Viewer", json{{"Emails", json::array({{{"address", kEmail}}})}});
+    ASSERT_TRUE(app->runUntil([&] { return shown(popup.animViewerButton); }, 3));
+    auth().SignOut();
+    ASSERT_TRUE(app->runUntil([this] { return !auth().isAuthenticated(); }, 10));
+    ASSERT_EQ(SettingsPopup::instance.get(), &popup);
+    EXPECT_FALSE(shown(popup.animViewerButton));
 }
 
 TEST_F(SettingsPopupTest, TheHomeSettingsButtonOpensTheSettingsAndItsControlsStoreTheirValues) {
