@@ -84,6 +84,9 @@
 #include "roster_ui/RosterModsItem.h"
 #include "roster_ui/RosterModsListPanel.h"
 #include "roster_ui/RosterModsPopup.h"
+#include "settings/ReportBugPopup.h"
+#include "settings/SettingsPopup.h"
+#include "settings/VideoPopup.h"
 #include "versus/GamePlayManager.h"
 
 namespace tromo {
@@ -161,6 +164,9 @@ void registerAppTypes() {
     types.add<RegisterDigitalDropScannerPopup>();
     types.add<BarcodeAwardedPopup>();
     types.add<TutorialRegisterPopup>();
+    types.add<SettingsPopup>();
+    types.add<ReportBugPopup>();
+    types.add<VideoPopup>();
     // The account's popups sit below the roster client, which does the deleting.
     DeleteAccountPopup::cancelAccount = [] { RosterManager::StartCancelAccout(); };
     // The grid opens the new-tile card on its item; the card's folder sits below the grid's.
@@ -203,6 +209,8 @@ void registerAppTypes() {
     types.add<RosterModsConfirmPanel>();
     types.add<ModsDetailsPopup>();
     types.add<ModsDetailsPopupItem>();
+    // The home screen's settings button opens the settings, which sit above the home screen.
+    HomeManager::screens.settingsPopup = [] { SettingsPopup::Create(); };
 }
 
 } // namespace tromo

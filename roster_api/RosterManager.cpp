@@ -209,7 +209,7 @@ void RosterManager::OnDestroy() {
 
 template <class T>
 Operation<RosterManager::ApiReply<T>> RosterManager::call(std::string name, std::string method, std::string url,
-                                                          std::optional<std::string> body) {
+                                                          std::optional<std::string> body, int timeoutSeconds) {
     HttpClient* http = services().http;
     if (!http) {
         Log::error(name + ": no HTTP client");
@@ -219,7 +219,7 @@ Operation<RosterManager::ApiReply<T>> RosterManager::call(std::string name, std:
     HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
-    request.timeoutSeconds = ENDPOINTS::REQUEST_TIME_OUT;
+    request.timeoutSeconds = timeoutSeconds;
     // The identity token as stored, with no scheme word; it never reaches the log.
     request.headers.emplace_back("Authorization", AuthenticationManager::API_Authorization());
     if (body) {
@@ -603,6 +603,21 @@ Routine RosterManager::CancelAccount(std::string url) {
         showSorry(std::string(unanswered ? API_MESSAGE::CONNECTION_ERROR : kDeleteFailed));
     }
     WaitingPopup::close();
+}
+
+// ---- Bug reports ----
+
+Operation<Done> RosterManager::ReportBug(const ReportBugBody& body) {
+    Promise<Done> promise;
+    call<Done>("ReportBug", "POST", ENDPOINTS::url(ENDPOINTS::REPORT_BUG), toJsonText(body),
+               ENDPOINTS::REPORT_BUG_REQUEST_TIME_OUT)
+        .then([promise](const Operation<ApiReply<Done>>& sent) mutable {
+            if (sent.succeeded())
+                promise.resolve(Done{});
+            else
+                promise.reject(sent.error());
+        });
+    return promise.operation();
 }
 
 // ---- Design catalogue ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Definitions.h"
+#include "data/Endpoints.h"
 #include "data/MasterTile.h"
 #include "data/Mod.h"
 #include "data/PlayerConfig.h"
@@ -106,6 +107,16 @@ struct CancelAccountBody {
 };
 TROMO_JSON_RECORD(CancelAccountBody, CognitoUserName)
 
+// A bug report as the roster API takes it: every member a text.
+struct ReportBugBody {
+    std::string Title;
+    std::string Message;
+    std::string TromoID;
+    std::string CognitoUserName;
+    std::string DeviceInfo;
+};
+TROMO_JSON_RECORD(ReportBugBody, Title, Message, TromoID, CognitoUserName, DeviceInfo)
+
 using PicturePtr = std::shared_ptr<const Picture>;
 
 // The app's one client of the roster API host: the signed-in user's roster and its cache, the redeem
@@ -190,6 +201,11 @@ public:
     static std::optional<platform::RoutineHandle> StartCancelAccout();
     platform::Routine CancelAccount(std::string url);
 
+    // Sends a bug report under the account's token, with the report's own shorter time-out. It fails as a
+    // request does: Connection when no answer came, Service for a refusal. The reply's body is not read:
+    // its status alone tells.
+    static platform::Operation<platform::Done> ReportBug(const ReportBugBody& body);
+
     // ---- Design catalogue and pictures ----
     std::optional<std::map<std::string, MasterTile>> MasterTiles;
     // The SKU index, slugs in the document's order.
@@ -242,7 +258,8 @@ private:
     // Client without an HTTP client. Nothing secret reaches the log.
     template <class T>
     static platform::Operation<ApiReply<T>> call(std::string name, std::string method, std::string url,
-                                                 std::optional<std::string> body);
+                                                 std::optional<std::string> body,
+                                                 int timeoutSeconds = ENDPOINTS::REQUEST_TIME_OUT);
     static std::optional<platform::RoutineHandle>
     startRedeem(std::string tileId, RedeemAction action,
                 std::optional<RedeemRequestBody::RedeemRequestMod> mod, std::optional<std::string> item,

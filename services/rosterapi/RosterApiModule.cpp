@@ -332,6 +332,15 @@ std::int64_t RosterApiModule::diamonds(const std::string& username) const {
     return q.step() ? q.integer(0) : 0;
 }
 
+std::vector<json> RosterApiModule::bugReports() const {
+    std::lock_guard lock(mutex_);
+    std::vector<json> reports;
+    auto q = store_->db.prepare("SELECT body FROM bug_reports ORDER BY rowid");
+    while (q.step())
+        reports.push_back(json::parse(q.text(0), nullptr, false));
+    return reports;
+}
+
 std::optional<json> RosterApiModule::verifyToken(std::string_view token, std::string& why) const {
     if (token.empty()) {
         why = "no token";
@@ -383,14 +392,6 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
                               std::string_view authorization, std::string_view bodyText) {
     if (endpoint == "newuser" && method == "GET")
         return {200, json(newUuid()).dump()};
-    if (endpoint == "reportbug" && method == "POST") {
-        std::lock_guard lock(mutex_);
-        store_->db.prepare("INSERT INTO bug_reports (received, body) VALUES (?,?)")
-            .bind(1, nowUtc())
-            .bind(2, bodyText)
-            .run();
-        return reply(200, json{{"message", "Thank you"}});
-    }
 
     // The lookup is offered to signed-out users too, so it asks for no token.
     if (endpoint == "tileinfo" && method == "GET") {
@@ -502,6 +503,17 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
             .bind(2, *id)
             .run();
         return reply(200, *tileById(db, *id));
+    }
+
+    // A report is kept as sent, but only from a signed-in account naming itself, with a title and a text.
+    if (endpoint == "reportbug" && method == "POST") {
+        if (!sameUser(bodyText_("CognitoUserName")))
+            return apiError(403, "CognitoUserName does not match the token");
+        const auto title = bodyText_("Title"), message = bodyText_("Message");
+        if (!title || title->empty() || !message || message->empty())
+            return apiError(400, "Title and Message must be non-empty texts");
+        db.prepare("INSERT INTO bug_reports (received, body) VALUES (?,?)").bind(1, nowUtc()).bind(2, bodyText).run();
+        return reply(200, json{{"Status", "Success"}, {"message", "Thank you"}});
     }
 
     if (endpoint == "CancelAccount" && method == "POST") {

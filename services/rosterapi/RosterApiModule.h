@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tromo::devstack {
 
 // The maker's roster API stood in for on loopback, its data in SQLite: roster, redeem (every action),
 // updatetile, CancelAccount, tileinfo with ownership history, newuser and reportbug.
 //
-// Every request but newuser, reportbug and tileinfo (which the app offers before sign-in) carries the user
+// Every request but newuser and tileinfo (which the app offers before sign-in) carries the user
 // pool's identity token in "Authorization". The token's RS256 signature is checked against the pool's
 // published keys (JWKS), and so are its expiry, its audience (the app client), its issuer and its use
 // ("id"); the pool is then asked whether the token's session is still live. The user name in a request
@@ -75,6 +76,8 @@ public:
     void addModCode(const std::string& code, const std::string& name, const std::string& type);
     // The account's count of the counted item that Add and Subtract change; 0 for no such account.
     std::int64_t diamonds(const std::string& username) const;
+    // The bug reports kept so far, oldest first, each the body it was sent with.
+    std::vector<nlohmann::json> bugReports() const;
 
 private:
     struct Store;

@@ -265,5 +265,26 @@ TEST_F(RosterApiModuleTest, SeedHasEveryLevelAndFindTheGoldIsRare) {
     EXPECT_LT(gold, 45);
 }
 
+TEST_F(RosterApiModuleTest, ABugReportIsKeptOnlyFromItsOwnSignedInAccount) {
+    const json report = {{"Title", "Crash"},
+                         {"Message", "It closed"},
+                         {"TromoID", "TR-alice"},
+                         {"CognitoUserName", "alice"},
+                         {"DeviceInfo", "Linux"}};
+    EXPECT_EQ(post("reportbug", "", report).status, 401);
+    EXPECT_EQ(post("reportbug", token("alice", -10), report).status, 401);
+    EXPECT_EQ(post("reportbug", token("bob"), report).status, 403);
+    json untitled = report;
+    untitled["Title"] = "";
+    EXPECT_EQ(post("reportbug", token("alice"), untitled).status, 400);
+    EXPECT_TRUE(module.bugReports().empty());
+
+    const auto r = post("reportbug", token("alice"), report);
+    EXPECT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["Status"], "Success");
+    ASSERT_EQ(module.bugReports().size(), 1u);
+    EXPECT_EQ(module.bugReports().front(), report);
+}
+
 } // namespace
 } // namespace tromo::devstack
