@@ -1,0 +1,200 @@
+#include "home/CountdownText.h"
+#include "home/EventInfo.h"
+#include "home/EventManager.h"
+#include "home/HomeMenuEventManager.h"
+#include "home/HomeVersusEvent.h"
+#include "home/PlayerGroupEvent.h"
+#include "home/SantaSleighFliesEvent.h"
+#include "home/Sleigh.h"
+#include "home/UtcClock.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "tests/home/HomeFixture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+using namespace tromo;
+using namespace tromo::platform;
+using namespace std::chrono_literals;
+using tromo::testing::HomeFixture;
+
+namespace {
+
+CloudTime at(const char* text) { return *parseCloudTime(text); }
+
+nlohmann::json stamp(const char* text) { return {{"$timestamp", text}}; }
+
+EventInfo eventFrom(const nlohmann::json& plain, const std::string& id = "e") {
+    CloudDocument document;
+    document.id = id;
+    const CloudValue fields = CloudValue::fromPlainJson(plain.is_null() ? nlohmann::json::object() : plain);
+    EXPECT_NE(fields.asMap(), nullptr);
+    if (fields.asMap())
+        document.fields = *fields.asMap();
+    EventInfo info;
+    info.init(document);
+    return info;
+}
+
+} // namespace
+
+TEST(EventRecord, IsAvailableFromItsStartToItsEndBothIncludedAndNeverWhenDisabled) {
+    const EventInfo info = eventFrom(
+        {{"start", stamp("2030-01-01T00:00:00Z")}, {"end", stamp("2030-01-02T00:00:00Z")}});
+    EXPECT_FALSE(info.isAvailable(at("2030-01-01T00:00:00Z") - 1us));
+    EXPECT_TRUE(info.isAvailable(at("2030-01-01T00:00:00Z")));
+    EXPECT_TRUE(info.isAvailable(at("2030-01-02T00:00:00Z")));
+    EXPECT_FALSE(info.isAvailable(at("2030-01-02T00:00:00Z") + 1us));
+
+    const EventInfo always = eventFrom({{"title", "no dates"}});
+    EXPECT_TRUE(always.isAvailable(at("0001-01-01T00:00:00Z")));
+    EXPECT_TRUE(always.isAvailable(at("9999-12-31T23:59:59.999999Z")));
+    EXPECT_FALSE(eventFrom({{"disabled", true}}).isAvailable(at("2030-01-01T00:00:00Z")));
+}
+
+TEST(EventRecord, ReadsEveryFieldWithTheOldBodyNameAsFallback) {
+    const EventInfo old = eventFrom({{"desc", "old body"}});
+    EXPECT_EQ(old.description, "old body");
+    EXPECT_EQ(eventFrom({{"desc", "old body"}, {"description", "new body"}}).description, "new body");
+
+    const EventInfo info = eventFrom({{"type", "AR"},
+                                      {"display", "pets"},
+                                      {"players", {"Ibrahim Diallo", 7}},
+                                      {"levels", {"rookie"}},
+                                      {"interval", "240"},
+                                      {"isTimeDisplay", false}},
+                                     "pets-1");
+    EXPECT_EQ(info.Id, "pets-1");
+    EXPECT_EQ(info.players, (std::vector<std::string>{"Ibrahim Diallo", "7"}));
+    EXPECT_FLOAT_EQ(info.interval, 240);
+    EXPECT_FALSE(info.isTimeDisplay);
+    EXPECT_TRUE(info.isLevel(LEVEL::ROOKIE));
+    EXPECT_FALSE(info.isLevel(LEVEL::MVP));
+    EXPECT_FALSE(eventFrom({}).isLevel(LEVEL::BASIC)) << "no levels, no level";
+    EXPECT_FALSE(eventFrom({}).players.has_value());
+    EXPECT_FLOAT_EQ(eventFrom({}).interval, 300);
+}
+
+TEST(EventCountdown, RoundsAStartedMinuteUpAndClampsTheMinutes) {
+    const CloudTime now = at("2030-01-01T00:00:00Z");
+    EXPECT_EQ(countdownText(now + 26h + 4min + 10s, now, " countdown"), "26:05 countdown");
+    EXPECT_EQ(countdownText(now + 1h + 59min + 30s, now, " remain"), "01:59 remain");
+    EXPECT_EQ(countdownText(now + 30s, now, " countdown"), "00:01 countdown");
+    EXPECT_EQ(countdownText(now + 2h, now, ""), "02:00");
+    EXPECT_EQ(countdownText(now + 120h, now, ""), "120:00");
+    EXPECT_EQ(countdownText(now - 5min, now, ""), "00:00") << "past the end nothing goes negative";
+}
+
+namespace {
+
+// The home screen signed in, the clock of its timed records fixed at `now` unless a test moves it.
+struct HomeEvents : HomeFixture {
+    CloudTime now = at("2030-06-01T12:00:00Z");
+
+    HomeEvents() {
+        UtcClock::source = [this] { return now; };
+    }
+    ~HomeEvents() override { UtcClock::source = {}; }
+
+    void SetUp() override {
+        launch();
+        signIn();
+        enterHome();
+    }
+    void publish(const std::string& id, nlohmann::json fields) {
+        fields.emplace("type", "Home Menu");
+        cloud.database->setDocument("Events", id, fields);
+    }
+    std::vector<DisplayEvent*> displays() const { return app().findAll<DisplayEvent>(); }
+    template <class T> T* display() const { return app().find<T>(); }
+    bool showsWithin(float seconds, const std::function<bool()>& condition) {
+        return app().runUntil(condition, seconds);
+    }
+};
+
+} // namespace
+
+TEST_F(HomeEvents, TwoEventsOfOneDisplayShareItAndTheEarlierStartWins) {
+    publish("late", {{"display", "HomeVersusEvent"},
+                     {"title", "Later start"},
+                     {"start", stamp("2030-05-20T00:00:00Z")},
+                     {"players", {"Ibrahim Diallo", "Quentin Reyes", "Nikolai Varga"}}});
+    publish("early", {{"display", "HomeVersusEvent"},
+                      {"title", "Earlier start"},
+                      {"desc", "From the old field"},
+                      {"start", stamp("2030-05-01T00:00:00Z")},
+                      {"end", stamp("2030-06-02T14:04:10Z")},
+                      {"players", {"Ibrahim Diallo", "Quentin Reyes", "Nikolai Varga"}}});
+    publish("elsewhere", {{"display", "NoSuchTemplate"}, {"title", "skipped"}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<HomeVersusEvent>() != nullptr; }));
+    app().advance(2.5f);
+
+    ASSERT_EQ(displays().size(), 1u);
+    HomeVersusEvent& versus = *display<HomeVersusEvent>();
+    EXPECT_EQ(versus.eventInfo()->Id, "early");
+    EXPECT_EQ(versus.title->text, "Earlier start");
+    EXPECT_EQ(versus.description->text, "From the old field");
+    EXPECT_EQ(versus.remainTimeText->text, "26:05 countdown");
+    ASSERT_EQ(versus.playerPositions.size(), 2u);
+    EXPECT_EQ(versus.playerPositions[0]->children().size(), 1u);
+    EXPECT_EQ(versus.playerPositions[0]->children().front()->name(), "Ibrahim Diallo");
+    EXPECT_EQ(versus.playerPositions[1]->children().front()->name(), "Quentin Reyes");
+    EXPECT_EQ(HomeMenuEventManager::instance->currentDisplayEvents.size(), 1u);
+}
+
+TEST_F(HomeEvents, AGroupIsCentredAtItsSpacingAndShowsEachPlayerOnce) {
+    publish("group", {{"display", "PlayerGroupEvent"},
+                      {"title", "Trio"},
+                      {"isTimeDisplay", false},
+                      {"players", {"Nikolai Varga", "Ezra Lockwood", "Amari Wells", "Ezra Lockwood"}}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<PlayerGroupEvent>() != nullptr; }));
+    app().advance(2.5f);
+
+    PlayerGroupEvent& group = *display<PlayerGroupEvent>();
+    const float d = group.playerDistance;
+    ASSERT_GT(d, 0);
+    const auto& row = group.playerPosition->children();
+    ASSERT_EQ(row.size(), 3u);
+    for (std::size_t k = 0; k < row.size(); ++k) {
+        EXPECT_FLOAT_EQ(row[k]->rectTransform()->anchoredPosition.x, -static_cast<float>(k) * d);
+        EXPECT_TRUE(row[k]->activeSelf());
+    }
+    EXPECT_EQ(row[1]->name(), "Ezra Lockwood");
+    EXPECT_FLOAT_EQ(group.playerPosition->rectTransform()->anchoredPosition.x, d);
+    EXPECT_FALSE(group.remainTimeText->gameObject().activeSelf()) << "no countdown asked for";
+}
+
+TEST_F(HomeEvents, TheCountdownReadsOneMinuteToTheLastAndTheDisplayGoesWithinASecondOfTheEnd) {
+    publish("ending", {{"display", "PlayerGroupEvent"},
+                       {"players", {"Amari Wells"}},
+                       {"end", stamp("2030-06-01T12:00:30Z")}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<PlayerGroupEvent>() != nullptr; }));
+    app().advance(1.5f);
+    EXPECT_EQ(display<PlayerGroupEvent>()->remainTimeText->text, "00:01 countdown");
+
+    now = at("2030-06-01T12:00:30Z");
+    app().advance(1.1f);
+    ASSERT_NE(display<PlayerGroupEvent>(), nullptr) << "still on at its very end";
+    now += 1us;
+    app().advance(1.1f);
+    EXPECT_EQ(display<PlayerGroupEvent>(), nullptr);
+    EXPECT_TRUE(HomeMenuEventManager::instance->currentDisplayEvents.empty());
+}
+
+TEST_F(HomeEvents, TheSleighFliesAtOnceAndThenEveryIntervalOfFrameTime) {
+    publish("sleigh", {{"display", "SantaSleighFliesEvent"}, {"interval", 300}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<SantaSleighFliesEvent>() != nullptr; }));
+    app().step();
+    SantaSleighFliesEvent& event = *display<SantaSleighFliesEvent>();
+    Sleigh& sleigh = *event.sleighAnimation;
+    EXPECT_TRUE(sleigh.isFlying()) << "the first flight is at the first frame";
+    app().advance(sleigh.flightSeconds + 1);
+    EXPECT_FALSE(sleigh.isFlying());
+
+    app().advance(300 - sleigh.flightSeconds - 3);
+    EXPECT_FALSE(sleigh.isFlying()) << "not before the interval";
+    app().advance(2.5f);
+    EXPECT_TRUE(sleigh.isFlying());
+    EXPECT_GT(event.sleighAnimationInterval, 299);
+}
