@@ -9,9 +9,12 @@
 #include "home/UtcClock.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "services/docdb/DocumentDatabaseModule.h"
+#include "tests/services/docdb/DevstackTestServer.h"
 #include "tests/home/HomeFixture.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace tromo;
@@ -197,4 +200,58 @@ TEST_F(HomeEvents, TheSleighFliesAtOnceAndThenEveryIntervalOfFrameTime) {
     app().advance(2.5f);
     EXPECT_TRUE(sleigh.isFlying());
     EXPECT_GT(event.sleighAnimationInterval, 299);
+}
+
+namespace {
+
+// The app with its cloud database the stand-in's, on a loopback port of this process.
+struct HomeEventsOnTheDevstack : ::testing::Test {
+    std::filesystem::path dir = tromo::testing::makeCloudTempDir("tromo-events-devstack");
+    devstack::DocumentDatabaseModule docdb;
+    tromo::testing::DevstackTestServer server{{&docdb}, dir};
+    std::unique_ptr<tromo::testing::TestApp> app;
+    std::unique_ptr<tromo::testing::LoopbackHttpClient> http;
+    Subscription installed;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning());
+        tromo::testing::TestApp::Options options;
+        options.launch = false;
+        app = std::make_unique<tromo::testing::TestApp>(options);
+        http = std::make_unique<tromo::testing::LoopbackHttpClient>();
+        CloudOptions cloud;
+        cloud.projectId = server.settings().at("cloudDbProjectId");
+        cloud.endpoint = server.settings().at("cloudDbEndpoint");
+        cloud.listenIntervalSeconds = 1;
+        installed = CloudApp::installDefault(CloudApp::create(cloud, http.get()));
+        app->host().launch();
+        ASSERT_TRUE(app->reachHomeOrLogin());
+    }
+    void TearDown() override {
+        installed.reset();
+        app.reset();
+        http.reset();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+} // namespace
+
+TEST_F(HomeEventsOnTheDevstack, AnEventWrittenWhileTheAppRunsJoinsTheListWithoutARestart) {
+    ASSERT_TRUE(app->runUntil([] { return EventManager::instance && !EventManager::instance->allEvents.empty(); }, 20));
+    const auto& seeded = EventManager::instance->allEvents;
+    EXPECT_EQ(seeded.front()->Id, "winter-sleigh") << "latest start first";
+    EXPECT_EQ(EventManager::instance->getAvailableEventsByType("AR").size(), 1u);
+
+    docdb.setDocument("Events", "flash-final",
+                      CloudMap{{"type", CloudValue::string("Home Menu")},
+                               {"display", CloudValue::string("PlayerGroupEvent")},
+                               {"start", CloudValue::timestamp(at("2099-01-01T00:00:00Z"))}});
+    ASSERT_TRUE(app->runUntil(
+        [] {
+            const auto& events = EventManager::instance->allEvents;
+            return !events.empty() && events.front()->Id == "flash-final";
+        },
+        20));
+    EXPECT_FALSE(EventManager::instance->allEvents.front()->isAvailable()) << "it starts in 2099";
 }
