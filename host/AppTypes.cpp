@@ -50,6 +50,10 @@
 #include "home/HomeContentContainer.h"
 #include "home/HomeManager.h"
 #include "home/HomeMenuEventManager.h"
+#include "home/HomeNotificationManager.h"
+#include "home/NotificationBar.h"
+#include "home/TipOfTheDayController.h"
+#include "home/TipOfTheDayManager.h"
 #include "home/HomeVersusEvent.h"
 #include "home/LimitedTimeEvent.h"
 #include "home/PlayerGroupEvent.h"
@@ -132,6 +136,10 @@ void registerAppTypes() {
     types.add<PlayerGroupEvent>();
     types.add<SantaSleighFliesEvent>();
     types.add<Sleigh>();
+    types.add<HomeNotificationManager>();
+    types.add<NotificationBar>();
+    types.add<TipOfTheDayManager>();
+    types.add<TipOfTheDayController>();
     types.add<PageSwiper>();
     types.add<HomeCenterDots>();
     types.add<HomeContentContainer>();
