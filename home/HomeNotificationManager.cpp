@@ -3,6 +3,7 @@
 #include "app/Utils.h"
 #include "home/NotificationBar.h"
 #include "platform/clouddb/CloudDatabase.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
@@ -54,12 +55,17 @@ void HomeNotificationManager::onSnapshot(const CloudSnapshot& snapshot) {
 }
 
 void HomeNotificationManager::Update() {
+    // The bar's template arrives a few frames after the scene; until then nothing is due, so that no
+    // showing is spent on a bar that cannot be made.
+    if (!barTemplate())
+        return;
     for (const auto& info : currentInfos) {
         if (!info->isAvailable())
             continue;
         info->checkInterval -= Time::deltaTime();
-        // While a bar is up the countdown runs on below zero, so the next one comes as soon as it goes.
-        if (info->checkInterval <= 0 && !NotificationBar::instance.get()) {
+        // While a bar is up, or still leaving, the countdown runs on below zero, so the next one comes as
+        // soon as it has gone: two bars never show at once.
+        if (info->checkInterval <= 0 && !Engine::current().FindObjectOfType<NotificationBar>()) {
             NotificationBar::show(info);
             info->checkInterval = info->interval;
         }

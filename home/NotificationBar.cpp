@@ -95,11 +95,11 @@ void NotificationBar::animate() {
             self->messageRect->rectTransform()->anchoredPosition.x = x;
     };
     tween = Sequence::Create();
-    tween.Append(Tween::To(alpha, setAlpha, 1, TWEEN_DURATION))
-        .Join(Tween::To(barY, setBarY, static_cast<float>(Screen::height()), TWEEN_DURATION));
+    tween.Append(Tween::To(alpha, setAlpha, 1, TWEEN_DURATION).SetEase(Ease::Linear))
+        .Join(Tween::To(barY, setBarY, static_cast<float>(Screen::height()), TWEEN_DURATION).SetEase(Ease::Linear));
     for (int i = 0; i < kPasses; ++i) {
         tween.AppendCallback([setTextX, startX] { setTextX(startX); });
-        tween.Append(Tween::To(textX, setTextX, endX, pass));
+        tween.Append(Tween::To(textX, setTextX, endX, pass).SetEase(Ease::Linear));
     }
     tween.AppendCallback([self] {
         if (self)
@@ -126,13 +126,15 @@ void NotificationBar::close() {
                                if (self && self->canvasGroup)
                                    self->canvasGroup->alpha = a;
                            },
-                           0, TWEEN_DURATION))
+                           0, TWEEN_DURATION)
+                    .SetEase(Ease::Linear))
         .Join(Tween::To([self] { return self && self->barRect() ? self->barRect()->anchoredPosition.y : 0.0f; },
                         [self](float y) {
                             if (self && self->barRect())
                                 self->barRect()->anchoredPosition.y = y;
                         },
-                        outY, TWEEN_DURATION))
+                        outY, TWEEN_DURATION)
+                  .SetEase(Ease::Linear))
         .AppendCallback([self] {
             if (self)
                 Engine::current().Destroy(&self->gameObject());

@@ -43,7 +43,8 @@ void Sleigh::fly() {
             if (self)
                 self->gameObject().rectTransform()->anchoredPosition.x = x;
         },
-        toX, flightSeconds);
+        toX, flightSeconds)
+        .SetEase(Ease::Linear);
     flight_ = Sequence::Create()
                   .AppendCallback([self] {
                       if (self) {
