@@ -26,7 +26,9 @@ void DisplayEvent::eventInfo(std::shared_ptr<EventInfo> value) {
         manager->forgetDisplay(*this);
 }
 
-const std::shared_ptr<EventInfo>& DisplayEvent::eventInfo() const { return eventInfo_; }
+const std::shared_ptr<EventInfo>& DisplayEvent::eventInfo() const {
+    return eventInfo_;
+}
 
 void DisplayEvent::OnEnable() {
     GameObject* root = rootObjectTransform.get();

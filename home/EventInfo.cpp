@@ -32,9 +32,13 @@ void EventInfo::init(const CloudDocument& document) {
     reader.logProblems();
 }
 
-bool EventInfo::isAvailable() const { return isAvailable(UtcClock::now()); }
+bool EventInfo::isAvailable() const {
+    return isAvailable(UtcClock::now());
+}
 
-bool EventInfo::isAvailable(CloudTime now) const { return !disabled && start <= now && now <= end; }
+bool EventInfo::isAvailable(CloudTime now) const {
+    return !disabled && start <= now && now <= end;
+}
 
 bool EventInfo::isLevel(LEVEL level) const {
     if (!levels)

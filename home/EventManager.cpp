@@ -17,7 +17,9 @@ Ref<EventManager> EventManager::instance;
 
 void EventManager::bind(TypeBuilder<EventManager>&) {}
 
-void EventManager::Awake() { claimManagerInstance(instance, *this); }
+void EventManager::Awake() {
+    claimManagerInstance(instance, *this);
+}
 
 void EventManager::getDataFromFireStore() {
     if (Utils::IsOffline() || listening_.connected())

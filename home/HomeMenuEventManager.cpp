@@ -21,7 +21,9 @@ void HomeMenuEventManager::bind(TypeBuilder<HomeMenuEventManager>& b) {
     b.TROMO_FIELD(eventRoot).TROMO_FIELD(eventDisplayLabelRef);
 }
 
-void HomeMenuEventManager::Awake() { instance = this; }
+void HomeMenuEventManager::Awake() {
+    instance = this;
+}
 
 void HomeMenuEventManager::Start() {
     // The scene names the templates by their content label; they arrive within a few frames, and until
@@ -68,20 +70,21 @@ void HomeMenuEventManager::check() {
     currentEvents = events ? events->getAvailableEventsByType(EVENT::TYPES::HOME_MENU)
                            : std::vector<std::shared_ptr<EventInfo>>{};
     for (const auto& record : currentEvents) {
-        const auto shown = std::find_if(currentDisplayEvents.begin(), currentDisplayEvents.end(),
-                                        [&](const Ref<DisplayEvent>& d) {
-                                            return d.get() && d->gameObject().name() == record->display;
-                                        });
-        DisplayEvent* display = shown != currentDisplayEvents.end() ? shown->get() : createDisplay(record->display);
+        const auto shown = std::find_if(
+            currentDisplayEvents.begin(), currentDisplayEvents.end(),
+            [&](const Ref<DisplayEvent>& d) { return d.get() && d->gameObject().name() == record->display; });
+        DisplayEvent* display =
+            shown != currentDisplayEvents.end() ? shown->get() : createDisplay(record->display);
         if (display)
             display->eventInfo(record);
     }
 }
 
 DisplayEvent* HomeMenuEventManager::createDisplay(const std::string& name) {
-    const auto found = std::find_if(eventDisplayPrefabs.begin(), eventDisplayPrefabs.end(), [&](const Prefab& p) {
-        return p.data.is_object() && p.data.value("name", std::string()) == name;
-    });
+    const auto found =
+        std::find_if(eventDisplayPrefabs.begin(), eventDisplayPrefabs.end(), [&](const Prefab& p) {
+            return p.data.is_object() && p.data.value("name", std::string()) == name;
+        });
     if (found == eventDisplayPrefabs.end())
         return nullptr;
     GameObject* object = Instantiate(*found, eventRoot.get());
@@ -103,6 +106,8 @@ void HomeMenuEventManager::forgetDisplay(const DisplayEvent& display) {
                   [&](const Ref<DisplayEvent>& d) { return !d.get() || d.get() == &display; });
 }
 
-void HomeMenuEventManager::OnDestroy() { templatesLoad_.release(); }
+void HomeMenuEventManager::OnDestroy() {
+    templatesLoad_.release();
+}
 
 } // namespace tromo

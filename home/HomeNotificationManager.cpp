@@ -17,7 +17,9 @@ using namespace platform;
 
 Ref<HomeNotificationManager> HomeNotificationManager::instance;
 
-void HomeNotificationManager::bind(TypeBuilder<HomeNotificationManager>& b) { b.TROMO_FIELD(NotificationBarPrefab); }
+void HomeNotificationManager::bind(TypeBuilder<HomeNotificationManager>& b) {
+    b.TROMO_FIELD(NotificationBarPrefab);
+}
 
 void HomeNotificationManager::Awake() {
     instance = this;
@@ -46,7 +48,8 @@ void HomeNotificationManager::onSnapshot(const CloudSnapshot& snapshot) {
         info->init(document);
         infos.push_back(std::move(info));
     }
-    std::stable_sort(infos.begin(), infos.end(), [](const auto& a, const auto& b) { return a->start > b->start; });
+    std::stable_sort(infos.begin(), infos.end(),
+                     [](const auto& a, const auto& b) { return a->start > b->start; });
     std::vector<std::shared_ptr<NotificationInfo>> current;
     std::copy_if(infos.begin(), infos.end(), std::back_inserter(current),
                  [](const auto& info) { return info->isAvailable(); });
@@ -77,6 +80,8 @@ const Prefab* HomeNotificationManager::barTemplate() const {
     return loaded ? &loaded->prefab : nullptr;
 }
 
-void HomeNotificationManager::OnDestroy() { barLoad_.release(); }
+void HomeNotificationManager::OnDestroy() {
+    barLoad_.release();
+}
 
 } // namespace tromo

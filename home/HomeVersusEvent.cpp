@@ -25,7 +25,9 @@ void HomeVersusEvent::onCurrentEventUpdate() {
     showText(description.get(), eventInfo_->description);
 }
 
-void HomeVersusEvent::displayUpdate() { showCountdown(remainTimeText.get(), " countdown"); }
+void HomeVersusEvent::displayUpdate() {
+    showCountdown(remainTimeText.get(), " countdown");
+}
 
 Routine HomeVersusEvent::placePlayers() {
     Ref<HomeVersusEvent> self = this;

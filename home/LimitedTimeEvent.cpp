@@ -29,13 +29,16 @@ void LimitedTimeEvent::onCurrentEventUpdate() {
     showText(description.get(), eventInfo_->description);
 }
 
-void LimitedTimeEvent::displayUpdate() { showCountdown(remainTimeText.get(), " remain"); }
+void LimitedTimeEvent::displayUpdate() {
+    showCountdown(remainTimeText.get(), " remain");
+}
 
 Routine LimitedTimeEvent::showCharacter() {
     Ref<LimitedTimeEvent> self = this;
     if (!players.empty()) {
         const int pick = RandomHelper::Range(0, static_cast<int>(players.size()));
-        const PlayerConfig* config = ConfigManager::getPlayerConfigByName(players[static_cast<std::size_t>(pick)]);
+        const PlayerConfig* config =
+            ConfigManager::getPlayerConfigByName(players[static_cast<std::size_t>(pick)]);
         if (GameObject* root = characterRoot.get(); root && config)
             currentCharacter = &makePlayerCard(*root, *config);
     }

@@ -18,7 +18,10 @@ using namespace platform;
 Ref<NotificationBar> NotificationBar::instance;
 
 void NotificationBar::bind(TypeBuilder<NotificationBar>& b) {
-    b.TROMO_FIELD(messageText).TROMO_FIELD(messageRect).TROMO_FIELD(canvasGroup).TROMO_METHOD(onNotificationClicked);
+    b.TROMO_FIELD(messageText)
+        .TROMO_FIELD(messageRect)
+        .TROMO_FIELD(canvasGroup)
+        .TROMO_METHOD(onNotificationClicked);
 }
 
 float NotificationBar::passSeconds(float textDuration, float textWidth, float screenWidth) {
@@ -96,7 +99,8 @@ void NotificationBar::animate() {
     };
     tween = Sequence::Create();
     tween.Append(Tween::To(alpha, setAlpha, 1, TWEEN_DURATION).SetEase(Ease::Linear))
-        .Join(Tween::To(barY, setBarY, static_cast<float>(Screen::height()), TWEEN_DURATION).SetEase(Ease::Linear));
+        .Join(Tween::To(barY, setBarY, static_cast<float>(Screen::height()), TWEEN_DURATION)
+                  .SetEase(Ease::Linear));
     for (int i = 0; i < kPasses; ++i) {
         tween.AppendCallback([setTextX, startX] { setTextX(startX); });
         tween.Append(Tween::To(textX, setTextX, endX, pass).SetEase(Ease::Linear));
@@ -121,20 +125,22 @@ void NotificationBar::close() {
         canvasGroup->alpha = 1;
     const float outY = static_cast<float>(Screen::height()) + 100;
     tween = Sequence::Create();
-    tween.Append(Tween::To([self] { return self && self->canvasGroup ? self->canvasGroup->alpha : 0.0f; },
-                           [self](float a) {
-                               if (self && self->canvasGroup)
-                                   self->canvasGroup->alpha = a;
-                           },
-                           0, TWEEN_DURATION)
+    tween
+        .Append(Tween::To([self] { return self && self->canvasGroup ? self->canvasGroup->alpha : 0.0f; },
+                          [self](float a) {
+                              if (self && self->canvasGroup)
+                                  self->canvasGroup->alpha = a;
+                          },
+                          0, TWEEN_DURATION)
                     .SetEase(Ease::Linear))
-        .Join(Tween::To([self] { return self && self->barRect() ? self->barRect()->anchoredPosition.y : 0.0f; },
-                        [self](float y) {
-                            if (self && self->barRect())
-                                self->barRect()->anchoredPosition.y = y;
-                        },
-                        outY, TWEEN_DURATION)
-                  .SetEase(Ease::Linear))
+        .Join(
+            Tween::To([self] { return self && self->barRect() ? self->barRect()->anchoredPosition.y : 0.0f; },
+                      [self](float y) {
+                          if (self && self->barRect())
+                              self->barRect()->anchoredPosition.y = y;
+                      },
+                      outY, TWEEN_DURATION)
+                .SetEase(Ease::Linear))
         .AppendCallback([self] {
             if (self)
                 Engine::current().Destroy(&self->gameObject());
@@ -146,7 +152,9 @@ void NotificationBar::onNotificationClicked() {
     Log::info("onNotificationClicked " + (info ? info->text : std::string()));
 }
 
-void NotificationBar::onUserSwipeUp() { close(); }
+void NotificationBar::onUserSwipeUp() {
+    close();
+}
 
 void NotificationBar::OnDestroy() {
     tween.Kill();

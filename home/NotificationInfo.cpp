@@ -21,8 +21,12 @@ void NotificationInfo::init(const CloudDocument& document) {
     reader.logProblems();
 }
 
-bool NotificationInfo::isAvailable() const { return isAvailable(UtcClock::now()); }
+bool NotificationInfo::isAvailable() const {
+    return isAvailable(UtcClock::now());
+}
 
-bool NotificationInfo::isAvailable(CloudTime now) const { return !disabled && start <= now && now <= end; }
+bool NotificationInfo::isAvailable(CloudTime now) const {
+    return !disabled && start <= now && now <= end;
+}
 
 } // namespace tromo

@@ -37,14 +37,14 @@ void Sleigh::fly() {
         return;
     rect->anchoredPosition.x = fromX;
     Ref<Sleigh> self = this;
-    const auto moveX = Tween::To(
-        [self] { return self ? self->gameObject().rectTransform()->anchoredPosition.x : 0.0f; },
-        [self](float x) {
-            if (self)
-                self->gameObject().rectTransform()->anchoredPosition.x = x;
-        },
-        toX, flightSeconds)
-        .SetEase(Ease::Linear);
+    const auto moveX =
+        Tween::To([self] { return self ? self->gameObject().rectTransform()->anchoredPosition.x : 0.0f; },
+                  [self](float x) {
+                      if (self)
+                          self->gameObject().rectTransform()->anchoredPosition.x = x;
+                  },
+                  toX, flightSeconds)
+            .SetEase(Ease::Linear);
     flight_ = Sequence::Create()
                   .AppendCallback([self] {
                       if (self) {

@@ -36,6 +36,8 @@ void TipOfTheDayController::showTip(const std::string& text) {
     }
 }
 
-void TipOfTheDayController::OpenWebHomePage() { Utils::OpenWebHome(); }
+void TipOfTheDayController::OpenWebHomePage() {
+    Utils::OpenWebHome();
+}
 
 } // namespace tromo

@@ -15,9 +15,13 @@ using namespace platform;
 
 Ref<TipOfTheDayManager> TipOfTheDayManager::instance;
 
-void TipOfTheDayManager::bind(TypeBuilder<TipOfTheDayManager>& b) { b.TROMO_METHOD(changeMessage); }
+void TipOfTheDayManager::bind(TypeBuilder<TipOfTheDayManager>& b) {
+    b.TROMO_METHOD(changeMessage);
+}
 
-void TipOfTheDayManager::Awake() { instance = this; }
+void TipOfTheDayManager::Awake() {
+    instance = this;
+}
 
 void TipOfTheDayManager::Start() {
     // The content catalogue is ready by the time a scene with tips opens, so the list loads with it.
@@ -83,6 +87,8 @@ void TipOfTheDayManager::changeMessage() {
     OnTipChanged.invoke(tip->message);
 }
 
-void TipOfTheDayManager::OnDestroy() { load_.release(); }
+void TipOfTheDayManager::OnDestroy() {
+    load_.release();
+}
 
 } // namespace tromo

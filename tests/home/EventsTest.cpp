@@ -10,8 +10,8 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "services/docdb/DocumentDatabaseModule.h"
-#include "tests/services/docdb/DevstackTestServer.h"
 #include "tests/home/HomeFixture.h"
+#include "tests/services/docdb/DevstackTestServer.h"
 
 #include <chrono>
 #include <filesystem>
@@ -24,9 +24,13 @@ using tromo::testing::HomeFixture;
 
 namespace {
 
-CloudTime at(const char* text) { return *parseCloudTime(text); }
+CloudTime at(const char* text) {
+    return *parseCloudTime(text);
+}
 
-nlohmann::json stamp(const char* text) { return {{"$timestamp", text}}; }
+nlohmann::json stamp(const char* text) {
+    return {{"$timestamp", text}};
+}
 
 EventInfo eventFrom(const nlohmann::json& plain, const std::string& id = "e") {
     CloudDocument document;
@@ -43,8 +47,8 @@ EventInfo eventFrom(const nlohmann::json& plain, const std::string& id = "e") {
 } // namespace
 
 TEST(EventRecord, IsAvailableFromItsStartToItsEndBothIncludedAndNeverWhenDisabled) {
-    const EventInfo info = eventFrom(
-        {{"start", stamp("2030-01-01T00:00:00Z")}, {"end", stamp("2030-01-02T00:00:00Z")}});
+    const EventInfo info =
+        eventFrom({{"start", stamp("2030-01-01T00:00:00Z")}, {"end", stamp("2030-01-02T00:00:00Z")}});
     EXPECT_FALSE(info.isAvailable(at("2030-01-01T00:00:00Z") - 1us));
     EXPECT_TRUE(info.isAvailable(at("2030-01-01T00:00:00Z")));
     EXPECT_TRUE(info.isAvailable(at("2030-01-02T00:00:00Z")));
@@ -238,7 +242,8 @@ struct HomeEventsOnTheDevstack : ::testing::Test {
 } // namespace
 
 TEST_F(HomeEventsOnTheDevstack, AnEventWrittenWhileTheAppRunsJoinsTheListWithoutARestart) {
-    ASSERT_TRUE(app->runUntil([] { return EventManager::instance && !EventManager::instance->allEvents.empty(); }, 20));
+    ASSERT_TRUE(app->runUntil(
+        [] { return EventManager::instance && !EventManager::instance->allEvents.empty(); }, 20));
     const auto& seeded = EventManager::instance->allEvents;
     EXPECT_EQ(seeded.front()->Id, "winter-sleigh") << "latest start first";
     EXPECT_EQ(EventManager::instance->getAvailableEventsByType("AR").size(), 1u);

@@ -19,7 +19,9 @@ using tromo::testing::TestApp;
 
 namespace {
 
-nlohmann::json stamp(const char* text) { return {{"$timestamp", text}}; }
+nlohmann::json stamp(const char* text) {
+    return {{"$timestamp", text}};
+}
 
 struct HomeNotifications : HomeFixture {
     HomeNotifications() {
@@ -53,8 +55,10 @@ struct HomeNotifications : HomeFixture {
 } // namespace
 
 TEST_F(HomeNotifications, OneBarAtATimeScrollsItsTextThreeTimesAndComesBackAfterItsInterval) {
-    const nlohmann::json running = {{"start", stamp("2030-01-01T00:00:00Z")}, {"end", stamp("2030-12-31T00:00:00Z")},
-                                    {"interval", 300}, {"TextDuration", "20"}};
+    const nlohmann::json running = {{"start", stamp("2030-01-01T00:00:00Z")},
+                                    {"end", stamp("2030-12-31T00:00:00Z")},
+                                    {"interval", 300},
+                                    {"TextDuration", "20"}};
     nlohmann::json first = running, second = running;
     first["text"] = "Double points all weekend on every registered tile";
     first["start"] = stamp("2030-02-01T00:00:00Z");
@@ -98,11 +102,14 @@ TEST_F(HomeNotifications, OneBarAtATimeScrollsItsTextThreeTimesAndComesBackAfter
     frames(1);
     EXPECT_EQ(shownId(), "first");
     EXPECT_EQ(HomeNotificationManager::instance->allInfos.size(), 3u);
-    EXPECT_EQ(HomeNotificationManager::instance->currentInfos.size(), 2u) << "without an end it is never current";
+    EXPECT_EQ(HomeNotificationManager::instance->currentInfos.size(), 2u)
+        << "without an end it is never current";
 }
 
 TEST_F(HomeNotifications, ASwipeUpSendsTheBarAwayAndTheNotificationReturnsAfterItsInterval) {
-    publish("only", {{"text", "Swipe me"}, {"start", stamp("2030-01-01T00:00:00Z")}, {"end", stamp("2030-12-31T00:00:00Z")},
+    publish("only", {{"text", "Swipe me"},
+                     {"start", stamp("2030-01-01T00:00:00Z")},
+                     {"end", stamp("2030-12-31T00:00:00Z")},
                      {"interval", 120}});
     enterHome();
     ASSERT_TRUE(app().runUntil([this] { return !shownId().empty(); }, 3));
@@ -134,7 +141,8 @@ TEST_F(HomeNotifications, TipsAreDrawnByWeightAndThePanelShowsEachNewOne) {
     ASSERT_TRUE(app().runUntil([&] { return tips.currentMessage.has_value(); }, 3)) << "the tips file loads";
     TipOfTheDayController& panel = *app().find<TipOfTheDayController>();
     EXPECT_EQ(panel.textUI->text, *tips.currentMessage);
-    EXPECT_GT(tips.messageDuration, TipOfTheDayManager::MESSAGE_DURATION - 5) << "drawn at the load, two hours to go";
+    EXPECT_GT(tips.messageDuration, TipOfTheDayManager::MESSAGE_DURATION - 5)
+        << "drawn at the load, two hours to go";
     EXPECT_LE(tips.messageDuration, TipOfTheDayManager::MESSAGE_DURATION);
 
     tips.tipOfTheDays = std::vector<TipOfTheDay>{{1, "a"}, {1, "b"}, {2, "c"}};
