@@ -31,8 +31,11 @@ void TipOfTheDayController::showTip(const std::string& text) {
         Image* image = slot.get();
         if (!image || !roster)
             continue;
-        if (const PicturePtr picture = roster->getRandomTesselonSprite())
+        // A slot stays clear until there is a picture to put in it.
+        if (const PicturePtr picture = roster->getRandomTesselonSprite()) {
             image->sprite = picture->name;
+            image->color = Color::white();
+        }
     }
 }
 

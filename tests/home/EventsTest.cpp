@@ -1,8 +1,11 @@
+#include "audio/AudioManager.h"
+#include "data/PlayerPrefConstants.h"
 #include "home/CountdownText.h"
 #include "home/EventInfo.h"
 #include "home/EventManager.h"
 #include "home/HomeMenuEventManager.h"
 #include "home/HomeVersusEvent.h"
+#include "home/LimitedTimeEvent.h"
 #include "home/PlayerGroupEvent.h"
 #include "home/SantaSleighFliesEvent.h"
 #include "home/Sleigh.h"
@@ -13,6 +16,7 @@
 #include "tests/home/HomeFixture.h"
 #include "tests/services/docdb/DevstackTestServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -204,6 +208,41 @@ TEST_F(HomeEvents, TheSleighFliesAtOnceAndThenEveryIntervalOfFrameTime) {
     app().advance(2.5f);
     EXPECT_TRUE(sleigh.isFlying());
     EXPECT_GT(event.sleighAnimationInterval, 299);
+}
+
+TEST_F(HomeEvents, TheLimitedTimeDisplayDrawsOnePlayerOnceAndCountsWhatRemains) {
+    publish("limited", {{"display", "LimitedTimeEvent"},
+                        {"title", "48 hours"},
+                        {"description", ""},
+                        {"end", stamp("2030-06-01T13:59:30Z")}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<LimitedTimeEvent>() != nullptr; }));
+    app().advance(1.5f);
+    LimitedTimeEvent& limited = *display<LimitedTimeEvent>();
+    ASSERT_NE(limited.currentCharacter.get(), nullptr);
+    const std::string shown = limited.currentCharacter->name();
+    EXPECT_NE(std::find(limited.players.begin(), limited.players.end(), shown), limited.players.end());
+    EXPECT_EQ(limited.remainTimeText->text, "01:59 remain");
+    EXPECT_TRUE(limited.title->gameObject().activeSelf());
+    EXPECT_FALSE(limited.description->gameObject().activeSelf()) << "an empty text hides its label";
+    app().advance(3);
+    EXPECT_EQ(limited.characterRoot->children().size(), 1u) << "the checks keep the player drawn";
+    EXPECT_EQ(limited.currentCharacter->name(), shown);
+}
+
+TEST_F(HomeEvents, TheSleighDucksTheMusicAndGivesItBackWhenItGoesMidFlight) {
+    AudioManager& audio = *AudioManager::Instance;
+    app().preferences().setFloat(PlayerPrefConstants::MUSIC_VOLUME, 0.8f);
+    publish("sleigh", {{"display", "SantaSleighFliesEvent"}, {"end", stamp("2030-06-01T12:10:00Z")}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<SantaSleighFliesEvent>() != nullptr; }));
+    app().advance(1.2f);
+    ASSERT_TRUE(display<SantaSleighFliesEvent>()->sleighAnimation->isFlying());
+    EXPECT_NEAR(audio.musicVolume(), 0.4f, 0.01f);
+
+    now = at("2030-06-01T12:10:01Z");
+    ASSERT_TRUE(showsWithin(1.1f, [this] { return app().find<Sleigh>() == nullptr; }))
+        << "gone with its event";
+    app().advance(1.2f);
+    EXPECT_NEAR(audio.musicVolume(), 0.8f, 0.01f);
 }
 
 namespace {
