@@ -59,7 +59,6 @@ public:
     std::optional<platform::CloudDocument> document(const std::string& collection,
                                                     const std::string& id) const;
     std::vector<std::string> collections() const;
-    const std::string& operatorToken() const { return options_.operatorToken; }
 
     struct Store;
     // One write of a request: a document replaced or merged (fields), or deleted (no fields).
