@@ -13,7 +13,7 @@ using namespace platform;
 GameObject& makePlayerCard(GameObject& parent, const PlayerConfig& config) {
     GameObject& card = GameObject::Create(config.NAME, &parent, TransformKind::Rect);
     RectTransform& rect = *card.rectTransform();
-    rect.sizeDelta = {220, 220};
+    rect.sizeDelta = {220, 120};
     auto& back = card.AddComponent<Image>();
     back.color = Color{0.11f, 0.2f, 0.32f, 1};
     GameObject& label = GameObject::Create("Name", &card, TransformKind::Rect);
