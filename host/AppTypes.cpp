@@ -52,6 +52,16 @@
 #include "home/HomeCenterDots.h"
 #include "home/HomeContentContainer.h"
 #include "home/HomeManager.h"
+#include "home/HomeMenuEventManager.h"
+#include "home/HomeNotificationManager.h"
+#include "home/NotificationBar.h"
+#include "home/TipOfTheDayController.h"
+#include "home/TipOfTheDayManager.h"
+#include "home/HomeVersusEvent.h"
+#include "home/LimitedTimeEvent.h"
+#include "home/PlayerGroupEvent.h"
+#include "home/SantaSleighFliesEvent.h"
+#include "home/Sleigh.h"
 #include "home/PageSwiper.h"
 #include "home/PageTemplateSlot.h"
 #include "platform/render/AudioSource.h"
@@ -149,6 +159,16 @@ void registerAppTypes() {
     types.add<CalendarPopup>();
     types.add<EventManager>();
     types.add<HomeManager>();
+    types.add<HomeMenuEventManager>();
+    types.add<HomeVersusEvent>();
+    types.add<LimitedTimeEvent>();
+    types.add<PlayerGroupEvent>();
+    types.add<SantaSleighFliesEvent>();
+    types.add<Sleigh>();
+    types.add<HomeNotificationManager>();
+    types.add<NotificationBar>();
+    types.add<TipOfTheDayManager>();
+    types.add<TipOfTheDayController>();
     types.add<PageSwiper>();
     types.add<HomeCenterDots>();
     types.add<HomeContentContainer>();

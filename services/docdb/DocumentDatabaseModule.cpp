@@ -2,15 +2,20 @@
 
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
+#include "services/docdb/DocumentQuery.h"
 #include "services/docdb/ServiceSupport.h"
 
 #include <charconv>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <httplib.h>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
 #include <sstream>
+#include <variant>
 
 namespace tromo::devstack {
 
@@ -101,6 +106,10 @@ struct DocumentDatabaseModule::Store {
 
     bool remove(const std::string& collection, const std::string& id) {
         std::lock_guard lock(mutex);
+        return removeLocked(collection, id);
+    }
+
+    bool removeLocked(const std::string& collection, const std::string& id) {
         auto statement = db.prepare("DELETE FROM documents WHERE collection = ? AND id = ?");
         statement.bind(1, collection).bind(2, id);
         statement.run();
@@ -124,12 +133,27 @@ struct DocumentDatabaseModule::Store {
 
     std::optional<Row> get(const std::string& collection, const std::string& id) const {
         std::lock_guard lock(mutex);
+        return getLocked(collection, id);
+    }
+
+    std::optional<Row> getLocked(const std::string& collection, const std::string& id) const {
         auto statement = db.prepare(
             "SELECT id, fields, create_time, update_time FROM documents WHERE collection = ? AND id = ?");
         statement.bind(1, collection).bind(2, id);
         if (!statement.step())
             return std::nullopt;
         return Row{statement.text(0), statement.text(1), statement.text(2), statement.text(3)};
+    }
+
+    // Runs `writes` as one transaction: all of it lands, or none when it returns false.
+    bool transact(const std::function<bool()>& writes) {
+        std::lock_guard lock(mutex);
+        db.exec("BEGIN");
+        if (!writes()) {
+            db.exec("ROLLBACK");
+            return false;
+        }
+        return db.exec("COMMIT");
     }
 
     std::vector<std::string> collections() const {
@@ -194,7 +218,10 @@ std::filesystem::path DocumentDatabaseModule::defaultSeedDir() {
 DocumentDatabaseModule::DocumentDatabaseModule() : DocumentDatabaseModule(Options{}) {}
 
 DocumentDatabaseModule::DocumentDatabaseModule(Options options)
-    : options_(std::move(options)), store_(std::make_unique<Store>()) {}
+    : options_(std::move(options)), store_(std::make_unique<Store>()) {
+    if (options_.operatorToken.empty())
+        options_.operatorToken = newUuid();
+}
 
 DocumentDatabaseModule::~DocumentDatabaseModule() = default;
 
@@ -207,6 +234,106 @@ json restDocument(const std::string& parent, const DocumentDatabaseModule::Store
             {"fields", std::move(fields)},
             {"createTime", row.createTime},
             {"updateTime", row.updateTime}};
+}
+
+using Row = DocumentDatabaseModule::Store::Row;
+using Write = DocumentDatabaseModule::Write;
+using WriteError = DocumentDatabaseModule::WriteError;
+
+CloudDocument toDocument(const Row& row) {
+    std::vector<std::string> problems;
+    CloudDocument document;
+    document.id = row.id;
+    const json fields = json::parse(row.fields, nullptr, false);
+    if (fields.is_object())
+        document.fields = platform::decodeRestFields(fields, problems, row.id);
+    return document;
+}
+
+// Applies the writes in one transaction; the rows written (none for a delete), or why nothing was.
+std::variant<std::vector<std::optional<Row>>, WriteError>
+applyWrites(DocumentDatabaseModule::Store& store, const std::string& root, const std::vector<Write>& writes) {
+    std::vector<std::optional<Row>> written;
+    std::optional<WriteError> failure;
+    store.transact([&] {
+        for (const Write& w : writes) {
+            const std::string name = root + w.collection + "/" + w.id;
+            auto before = store.getLocked(w.collection, w.id);
+            if (w.exists && *w.exists && !before) {
+                failure = WriteError{404, "NOT_FOUND", "No document to update: " + name};
+                return false;
+            }
+            if (w.exists && !*w.exists && before) {
+                failure = WriteError{409, "ALREADY_EXISTS", "Document already exists: " + name};
+                return false;
+            }
+            if (!w.fields) {
+                store.removeLocked(w.collection, w.id);
+                written.emplace_back();
+                continue;
+            }
+            CloudMap fields = *w.fields;
+            if (w.mask) {
+                fields = before ? toDocument(*before).fields : CloudMap{};
+                for (const std::string& path : *w.mask) {
+                    if (const platform::CloudValue* value = w.fields->find(path))
+                        fields.set(path, *value);
+                    else
+                        fields.erase(path);
+                }
+            }
+            store.putLocked(w.collection, w.id, fields);
+            written.push_back(store.getLocked(w.collection, w.id));
+        }
+        return true;
+    });
+    if (failure)
+        return *failure;
+    return written;
+}
+
+// A document name of this project's database ("projects/P/databases/(default)/documents/C/ID") as its
+// collection and id; none for any other.
+std::optional<std::pair<std::string, std::string>> splitName(std::string_view name, std::string_view root) {
+    if (name.substr(0, root.size()) != root)
+        return std::nullopt;
+    const std::string_view rest = name.substr(root.size());
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 >= rest.size() ||
+        rest.find('/', slash + 1) != std::string_view::npos)
+        return std::nullopt;
+    return std::pair{std::string(rest.substr(0, slash)), std::string(rest.substr(slash + 1))};
+}
+
+// The fields of a REST document body; none (with a reply) when it is not one.
+std::optional<CloudMap> bodyFields(const json& body, httplib::Response& res) {
+    if (!body.is_object() || (body.contains("fields") && !body["fields"].is_object())) {
+        replyError(res, 400, "INVALID_ARGUMENT", "the body must be a document with a fields object");
+        return std::nullopt;
+    }
+    std::vector<std::string> problems;
+    CloudMap fields = platform::decodeRestFields(body.value("fields", json::object()), problems, "fields");
+    if (!problems.empty()) {
+        replyError(res, 400, "INVALID_ARGUMENT", "Invalid value: " + problems.front());
+        return std::nullopt;
+    }
+    return fields;
+}
+
+std::optional<bool> existsParam(const httplib::Request& req) {
+    if (!req.has_param("currentDocument.exists"))
+        return std::nullopt;
+    return req.get_param_value("currentDocument.exists") == "true";
+}
+
+std::optional<std::vector<std::string>> maskParam(const httplib::Request& req) {
+    const std::size_t count = req.get_param_value_count("updateMask.fieldPaths");
+    if (count == 0)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < count; ++i)
+        paths.push_back(req.get_param_value("updateMask.fieldPaths", i));
+    return paths;
 }
 } // namespace
 
@@ -297,10 +424,205 @@ void DocumentDatabaseModule::mount(httplib::Server& server, const DevstackContex
                    }
                    res.set_content(restDocument(parent, *row).dump(), "application/json");
                });
+    const std::string root = "projects/" + options_.projectId + "/databases/(default)/documents/";
+    const std::string base = R"(/docdb/v1/projects/([^/]+)/databases/([^/]+)/documents)";
+
+    // Admits a write: a loopback peer of this database that shows the operator token.
+    auto admitWrite = [this, admit](const httplib::Request& req, httplib::Response& res) {
+        if (!admit(req, res))
+            return false;
+        const std::string authorization = req.get_header_value("Authorization");
+        if (authorization.empty()) {
+            replyError(
+                res, 401, "UNAUTHENTICATED",
+                "Request is missing required authentication credential. Expected OAuth 2 access token.");
+            return false;
+        }
+        if (authorization != "Bearer " + options_.operatorToken) {
+            replyError(res, 403, "PERMISSION_DENIED", "Missing or insufficient permissions.");
+            return false;
+        }
+        return true;
+    };
+    auto parseBody = [](const httplib::Request& req, httplib::Response& res) -> std::optional<json> {
+        json body = json::parse(req.body, nullptr, false);
+        if (body.is_discarded()) {
+            replyError(res, 400, "INVALID_ARGUMENT", "Invalid JSON payload received.");
+            return std::nullopt;
+        }
+        return body;
+    };
+    // Runs the writes and answers with what `reply` makes of the rows written.
+    auto write = [this, root](const std::vector<Write>& writes, httplib::Response& res,
+                              const std::function<json(const std::vector<std::optional<Row>>&)>& reply) {
+        auto outcome = applyWrites(*store_, root, writes);
+        if (const auto* failure = std::get_if<WriteError>(&outcome)) {
+            replyError(res, failure->code, failure->status, failure->message);
+            return;
+        }
+        res.set_content(reply(std::get<0>(outcome)).dump(), "application/json");
+    };
+    auto documentReply = [root](const Write& w) {
+        return [root, w](const std::vector<std::optional<Row>>& rows) {
+            return rows.front() ? restDocument(root + w.collection, *rows.front()) : json::object();
+        };
+    };
+
+    server.Patch(base + R"(/([^/]+)/([^/]+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!admitWrite(req, res))
+            return;
+        const auto body = parseBody(req, res);
+        const auto fields = body ? bodyFields(*body, res) : std::nullopt;
+        if (!fields)
+            return;
+        const Write w{req.matches[3], req.matches[4], *fields, maskParam(req), existsParam(req)};
+        write({w}, res, documentReply(w));
+    });
+
+    server.Post(base + R"(/([^/:]+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!admitWrite(req, res))
+            return;
+        const auto body = parseBody(req, res);
+        const auto fields = body ? bodyFields(*body, res) : std::nullopt;
+        if (!fields)
+            return;
+        std::string id = req.has_param("documentId") ? req.get_param_value("documentId") : newUuid();
+        if (id.empty() || id.find('/') != std::string::npos) {
+            replyError(res, 400, "INVALID_ARGUMENT", "Document id \"" + id + "\" is invalid.");
+            return;
+        }
+        const Write w{req.matches[3], std::move(id), *fields, std::nullopt, false};
+        write({w}, res, documentReply(w));
+    });
+
+    server.Delete(base + R"(/([^/]+)/([^/]+))", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!admitWrite(req, res))
+            return;
+        const Write w{req.matches[3], req.matches[4], std::nullopt, std::nullopt, existsParam(req)};
+        write({w}, res, documentReply(w));
+    });
+
+    server.Post(base + ":commit", [=](const httplib::Request& req, httplib::Response& res) {
+        if (!admitWrite(req, res))
+            return;
+        const auto body = parseBody(req, res);
+        if (!body)
+            return;
+        if (!body->is_object() || !body->value("writes", json::array()).is_array()) {
+            replyError(res, 400, "INVALID_ARGUMENT", "writes must be a list");
+            return;
+        }
+        std::vector<Write> writes;
+        for (const json& entry : body->value("writes", json::array())) {
+            Write w;
+            const json* target = nullptr;
+            if (entry.is_object() && entry.contains("update") && entry["update"].is_object()) {
+                target = &entry["update"];
+                const auto fields = bodyFields(*target, res);
+                if (!fields)
+                    return;
+                w.fields = *fields;
+                if (entry.contains("updateMask"))
+                    w.mask = entry["updateMask"].value("fieldPaths", std::vector<std::string>{});
+            } else if (entry.is_object() && entry.contains("delete") && entry["delete"].is_string()) {
+                target = &entry;
+            } else {
+                replyError(res, 400, "INVALID_ARGUMENT", "each write is an update or a delete");
+                return;
+            }
+            const json& nameNode = entry.contains("delete") ? entry["delete"] : target->value("name", json());
+            const auto name =
+                nameNode.is_string() ? splitName(nameNode.get<std::string>(), root) : std::nullopt;
+            if (!name) {
+                replyError(res, 400, "INVALID_ARGUMENT",
+                           "Document name \"" + nameNode.dump() + "\" is invalid.");
+                return;
+            }
+            std::tie(w.collection, w.id) = *name;
+            if (entry.contains("currentDocument") && entry["currentDocument"].contains("exists"))
+                w.exists = entry["currentDocument"].value("exists", false);
+            writes.push_back(std::move(w));
+        }
+        write(writes, res, [](const std::vector<std::optional<Row>>& rows) {
+            json results = json::array();
+            const std::string now = nowText();
+            for (const auto& row : rows)
+                results.push_back(row ? json{{"updateTime", row->updateTime}} : json::object());
+            return json{{"writeResults", std::move(results)}, {"commitTime", now}};
+        });
+    });
+
+    server.Post(base + ":batchGet", [=, this](const httplib::Request& req, httplib::Response& res) {
+        if (!admit(req, res))
+            return;
+        const auto body = parseBody(req, res);
+        if (!body)
+            return;
+        if (!body->is_object() || !body->value("documents", json()).is_array()) {
+            replyError(res, 400, "INVALID_ARGUMENT", "documents must be a list of names");
+            return;
+        }
+        json answers = json::array();
+        const std::string now = nowText();
+        for (const json& nameNode : (*body)["documents"]) {
+            const auto name =
+                nameNode.is_string() ? splitName(nameNode.get<std::string>(), root) : std::nullopt;
+            if (!name) {
+                replyError(res, 400, "INVALID_ARGUMENT",
+                           "Document name \"" + nameNode.dump() + "\" is invalid.");
+                return;
+            }
+            if (auto row = store_->get(name->first, name->second))
+                answers.push_back({{"found", restDocument(root + name->first, *row)}, {"readTime", now}});
+            else
+                answers.push_back({{"missing", nameNode}, {"readTime", now}});
+        }
+        res.set_content(answers.dump(), "application/json");
+    });
+
+    server.Post(base + ":runQuery", [=, this](const httplib::Request& req, httplib::Response& res) {
+        if (!admit(req, res))
+            return;
+        const auto body = parseBody(req, res);
+        if (!body)
+            return;
+        std::string error;
+        const auto query = body->is_object() && body->contains("structuredQuery")
+                               ? DocumentQuery::parse((*body)["structuredQuery"], error)
+                               : std::nullopt;
+        if (!query) {
+            replyError(res, 400, "INVALID_ARGUMENT", error.empty() ? "a structuredQuery is required" : error);
+            return;
+        }
+        std::vector<CloudDocument> documents;
+        std::map<std::string, Row> rows;
+        for (auto& row : store_->list(query->collection(), "", std::numeric_limits<int>::max())) {
+            documents.push_back(toDocument(row));
+            rows.emplace(row.id, std::move(row));
+        }
+        json answers = json::array();
+        const std::string now = nowText();
+        for (const CloudDocument& d : query->run(std::move(documents)))
+            answers.push_back(
+                {{"document", restDocument(root + query->collection(), rows.at(d.id))}, {"readTime", now}});
+        if (answers.empty())
+            answers.push_back({{"readTime", now}});
+        res.set_content(answers.dump(), "application/json");
+    });
+
+    // Anything else under the database's prefix is an unknown route, answered as the service does.
+    const auto unknown = [](const httplib::Request& req, httplib::Response& res) {
+        replyError(res, 404, "NOT_FOUND", "Unknown route: " + req.method + " " + req.path);
+    };
+    for (const auto& add : {&httplib::Server::Get, &httplib::Server::Post, &httplib::Server::Put})
+        (server.*add)(R"(/docdb(/.*)?)", unknown);
+    server.Patch(R"(/docdb(/.*)?)", unknown);
+    server.Delete(R"(/docdb(/.*)?)", unknown);
 }
 
 void DocumentDatabaseModule::writeSettings(json& settings, const DevstackContext& context) const {
     settings["cloudDbProjectId"] = options_.projectId;
+    settings["cloudDbOperatorToken"] = options_.operatorToken;
     settings["cloudDbEndpoint"] = context.baseUrl + "/docdb/";
 }
 

@@ -11,21 +11,36 @@
 
 namespace tromo::devstack {
 
-// The cloud document database stood in for: the read-only part of its REST interface that the app
-// uses, over documents kept in SQLite (docdb.sqlite3 in the data folder; in memory without one).
+// The cloud document database stood in for, over documents kept in SQLite (docdb.sqlite3 in the data
+// folder; in memory without one). It answers the hosted service's REST forms at the same paths, under
+// /docdb/v1/projects/{project}/databases/(default)/documents:
 //
-//   GET /docdb/v1/projects/{project}/databases/(default)/documents/{collection}?pageSize=N&pageToken=T
-//   GET /docdb/v1/projects/{project}/databases/(default)/documents/{collection}/{id}
+//   GET    .../{collection}?pageSize=N&pageToken=T      a page of the collection, in id order
+//   GET    .../{collection}/{id}                        one document
+//   POST   ...:batchGet   {"documents": [names]}        each document found or missing
+//   POST   ...:runQuery   {"structuredQuery": {...}}    field filters, order and limit (DocumentQuery)
+//   PATCH  .../{collection}/{id}?updateMask.fieldPaths=F&currentDocument.exists=B   write (or merge)
+//   POST   .../{collection}?documentId=ID               create; a new id when none is given
+//   DELETE .../{collection}/{id}                        delete
+//   POST   ...:commit     {"writes": [{"update": doc, "updateMask": ..., "currentDocument": ...},
+//                                     {"delete": name}]}   all writes or none
+//
+// Reads are open to loopback clients; writes also need "Authorization: Bearer {operator token}", the
+// token being in the settings the stand-in writes (cloudDbOperatorToken), so that tools can add events
+// and notifications while the app runs. Every failure, an unknown route included, answers with the
+// service's JSON error ({"error": {"code", "message", "status"}}). Field masks name top-level fields.
 //
 // Collections are seeded once from `{seedDir}/docdb/{collection}.json` ({"documents": {"id": {fields}}},
-// the fields in plain JSON as CloudValue::fromPlainJson reads them). Writes are not offered over HTTP;
-// tests and tools write through setDocument. Requests from anywhere but loopback are refused.
+// the fields in plain JSON as CloudValue::fromPlainJson reads them). Requests from anywhere but loopback
+// are refused.
 class DocumentDatabaseModule final : public DevstackModule {
 public:
     struct Options {
         std::string projectId = "tromo-dev";
         std::filesystem::path seedDir = defaultSeedDir();
         int maxPageSize = 300;
+        // Empty: a new random token for each run.
+        std::string operatorToken;
     };
     static std::filesystem::path defaultSeedDir();
 
@@ -46,6 +61,20 @@ public:
     std::vector<std::string> collections() const;
 
     struct Store;
+    // One write of a request: a document replaced or merged (fields), or deleted (no fields).
+    struct Write {
+        std::string collection, id;
+        std::optional<platform::CloudMap> fields;
+        // Merge only these fields; none replaces the whole document.
+        std::optional<std::vector<std::string>> mask;
+        // The document must (true) or must not (false) exist beforehand.
+        std::optional<bool> exists;
+    };
+    // The service's error for a write that cannot be made.
+    struct WriteError {
+        int code;
+        std::string status, message;
+    };
 
 private:
     Options options_;

@@ -93,9 +93,11 @@ Operation<HttpResponse> LoopbackHttpClient::send(HttpRequest request) {
                 headers.emplace(name, value);
         }
         httplib::Result result =
-            request.method == "POST"  ? client.Post(target, headers, request.body, contentType)
-            : request.method == "PUT" ? client.Put(target, headers, request.body, contentType)
-                                      : client.Get(target, headers);
+            request.method == "POST"     ? client.Post(target, headers, request.body, contentType)
+            : request.method == "PUT"    ? client.Put(target, headers, request.body, contentType)
+            : request.method == "PATCH"  ? client.Patch(target, headers, request.body, contentType)
+            : request.method == "DELETE" ? client.Delete(target, headers, request.body, contentType)
+                                         : client.Get(target, headers);
         if (!result) {
             response.error = httplib::to_string(result.error());
         } else {

@@ -222,3 +222,153 @@ TEST_F(DocDbService, PushRegistrationKeepsOneDevicePerInstallAndChecksTheApplica
     }
     Log::setSink(previous);
 }
+
+namespace {
+
+// Requests of the REST forms straight to the stand-in, as an operator's tool sends them.
+struct DocDbWrites : DocDbService {
+    DocumentDatabaseModule module;
+    DevstackTestServer server{{&module}, dataDir};
+    std::string root = "projects/tromo-dev/databases/(default)/documents/";
+
+    std::string url(const std::string& path) const {
+        return server.settings().at("cloudDbEndpoint").get<std::string>() + "v1/" +
+               root.substr(0, root.size() - 1) + path;
+    }
+    struct Reply {
+        long status = 0;
+        nlohmann::json body;
+    };
+    Reply send(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr,
+               std::optional<std::string> token = std::nullopt) {
+        HttpRequest request;
+        request.method = method;
+        request.url = url(path);
+        if (!body.is_null())
+            request.body = body.dump();
+        if (token)
+            request.headers.emplace_back("Authorization", "Bearer " + *token);
+        const auto reply = http.send(request);
+        runUntilDone(reply);
+        return {reply.value().status, nlohmann::json::parse(reply.value().body, nullptr, false)};
+    }
+    Reply write(const std::string& method, const std::string& path, const nlohmann::json& body = nullptr) {
+        return send(method, path, body, server.settings().at("cloudDbOperatorToken").get<std::string>());
+    }
+    static nlohmann::json fields(const nlohmann::json& plain) {
+        const CloudValue value =
+            CloudValue::fromPlainJson(plain.is_null() ? nlohmann::json::object() : plain);
+        return {{"fields", value.asMap() ? encodeRestFields(*value.asMap()) : nlohmann::json::object()}};
+    }
+};
+
+} // namespace
+
+TEST_F(DocDbWrites, WritesNeedTheOperatorTokenAndLandAsTheAppReadsThem) {
+    const auto anonymous = send("PATCH", "/Events/new", fields({{"title", "x"}}));
+    EXPECT_EQ(anonymous.status, 401);
+    EXPECT_EQ(anonymous.body["error"]["status"], "UNAUTHENTICATED");
+    const auto wrong = send("PATCH", "/Events/new", fields({{"title", "x"}}), "not-the-token");
+    EXPECT_EQ(wrong.status, 403);
+    EXPECT_EQ(wrong.body["error"]["status"], "PERMISSION_DENIED");
+    EXPECT_FALSE(module.document("Events", "new"));
+
+    const auto written = write("PATCH", "/Events/new",
+                               fields({{"title", "Flash"},
+                                       {"type", "Home Menu"},
+                                       {"start", {{"$timestamp", "2030-01-01T00:00:00Z"}}}}));
+    ASSERT_EQ(written.status, 200) << written.body.dump();
+    EXPECT_EQ(written.body["name"], root + "Events/new");
+    EXPECT_EQ(written.body["fields"]["start"]["timestampValue"], "2030-01-01T00:00:00Z");
+    EXPECT_EQ(*module.document("Events", "new")->get("title")->asString(), "Flash");
+
+    const auto merged = write("PATCH", "/Events/new?updateMask.fieldPaths=title&updateMask.fieldPaths=type",
+                              fields({{"title", "Flash sale"}}));
+    ASSERT_EQ(merged.status, 200);
+    const auto after = *module.document("Events", "new");
+    EXPECT_EQ(*after.get("title")->asString(), "Flash sale");
+    EXPECT_FALSE(after.contains("type")) << "a masked field absent from the body is removed";
+    EXPECT_TRUE(after.contains("start")) << "fields outside the mask stay";
+
+    EXPECT_EQ(write("POST", "/Notifications?documentId=new-note", fields({{"text", "hi"}})).status, 200);
+    const auto again = write("POST", "/Notifications?documentId=new-note", fields({{"text", "hi"}}));
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.body["error"]["status"], "ALREADY_EXISTS");
+    const auto generated = write("POST", "/Notifications", fields({{"text", "any id"}}));
+    ASSERT_EQ(generated.status, 200);
+    EXPECT_TRUE(generated.body["name"].get<std::string>().starts_with(root + "Notifications/"));
+
+    EXPECT_EQ(write("DELETE", "/Notifications/new-note").status, 200);
+    EXPECT_FALSE(module.document("Notifications", "new-note"));
+    EXPECT_EQ(write("DELETE", "/Notifications/new-note?currentDocument.exists=true").status, 404);
+    EXPECT_EQ(send("DELETE", "/Events/new").status, 401);
+}
+
+TEST_F(DocDbWrites, ACommitLandsWhole) {
+    const nlohmann::json good = {
+        {"writes",
+         {{{"update", {{"name", root + "Events/a"}, {"fields", fields({{"n", 1}})["fields"]}}}},
+          {{"delete", root + "Events/spring-showdown"}}}}};
+    const auto committed = write("POST", ":commit", good);
+    ASSERT_EQ(committed.status, 200) << committed.body.dump();
+    EXPECT_EQ(committed.body["writeResults"].size(), 2u);
+    EXPECT_TRUE(module.document("Events", "a"));
+    EXPECT_FALSE(module.document("Events", "spring-showdown"));
+
+    const nlohmann::json failing = {
+        {"writes",
+         {{{"update", {{"name", root + "Events/b"}, {"fields", fields({{"n", 2}})["fields"]}}}},
+          {{"update", {{"name", root + "Events/a"}, {"fields", fields({{"n", 3}})["fields"]}}},
+           {"currentDocument", {{"exists", false}}}}}}};
+    const auto refused = write("POST", ":commit", failing);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_FALSE(module.document("Events", "b")) << "nothing of a refused commit lands";
+    EXPECT_EQ(*module.document("Events", "a")->get("n")->asInteger(), 1);
+}
+
+TEST_F(DocDbWrites, BatchGetAndQueriesReadWithoutTheToken) {
+    const auto batch =
+        send("POST", ":batchGet", {{"documents", {root + "versions/all-1.5.0", root + "versions/none"}}});
+    ASSERT_EQ(batch.status, 200) << batch.body.dump();
+    ASSERT_EQ(batch.body.size(), 2u);
+    EXPECT_EQ(batch.body[0]["found"]["name"], root + "versions/all-1.5.0");
+    EXPECT_EQ(batch.body[1]["missing"], root + "versions/none");
+
+    const nlohmann::json query = {
+        {"structuredQuery",
+         {{"from", {{{"collectionId", "Events"}}}},
+          {"where",
+           {{"compositeFilter",
+             {{"op", "AND"},
+              {"filters",
+               {{{"fieldFilter",
+                  {{"field", {{"fieldPath", "type"}}},
+                   {"op", "EQUAL"},
+                   {"value", {{"stringValue", "Home Menu"}}}}}},
+                {{"fieldFilter",
+                  {{"field", {{"fieldPath", "start"}}},
+                   {"op", "GREATER_THAN_OR_EQUAL"},
+                   {"value", {{"timestampValue", "2024-03-01T00:00:00Z"}}}}}}}}}}}},
+          {"orderBy", {{{"field", {{"fieldPath", "start"}}}, {"direction", "DESCENDING"}}}},
+          {"limit", 2}}}};
+    const auto found = send("POST", ":runQuery", query);
+    ASSERT_EQ(found.status, 200) << found.body.dump();
+    ASSERT_EQ(found.body.size(), 2u);
+    EXPECT_EQ(found.body[0]["document"]["name"], root + "Events/winter-sleigh");
+    EXPECT_EQ(found.body[1]["document"]["name"], root + "Events/rookie-week");
+
+    nlohmann::json none = query;
+    none["structuredQuery"]["where"] = {
+        {"fieldFilter",
+         {{"field", {{"fieldPath", "title"}}}, {"op", "EQUAL"}, {"value", {{"stringValue", "nothing"}}}}}};
+    const auto empty = send("POST", ":runQuery", none);
+    ASSERT_EQ(empty.body.size(), 1u);
+    EXPECT_FALSE(empty.body[0].contains("document"));
+    EXPECT_TRUE(empty.body[0].contains("readTime"));
+
+    const auto unknown = send("GET", "/a/b/c/d");
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.body["error"]["status"], "NOT_FOUND") << "an unknown route still answers in JSON";
+    const auto unknownVerb = send("PUT", "/Events/x", fields({}));
+    EXPECT_EQ(unknownVerb.body["error"]["code"], 404);
+}
