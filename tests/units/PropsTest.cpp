@@ -1,10 +1,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/render/Renderer.h"
 #include "tests/units/FigureFixture.h"
+#include "units/BoxUnit.h"
 #include "units/ChalkSmokeVFX.h"
 #include "units/CommingSoon.h"
 #include "units/CrownedStar.h"
+#include "units/HomePlayer.h"
 #include "units/LevelText.h"
+#include "units/SeriesToken.h"
 
 using namespace tromo;
 using namespace tromo::platform;
@@ -115,4 +118,67 @@ TEST_F(Props, ACrownedStarHandsOverFromTheThroneToTheFigure) {
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->ThroneCrownAnimator->gameObject().activeSelf()) << "a basic tile skips the ceremony";
     EXPECT_TRUE(plain->animator->gameObject().activeSelf());
+}
+
+TEST_F(Props, ASeriesTokenWithoutAPictureStillSpawnsItsPlayerAfterAWarning) {
+    GameObject* object = spawn("SeriesToken");
+    ASSERT_NE(object, nullptr);
+    auto* token = object->GetComponent<SeriesToken>();
+    ASSERT_NE(token, nullptr);
+    const MaterialPtr face = token->playerTileMeshRenderer->material();
+    token->Init(*ConfigManager::getPlayerConfigByName("Tesselon Box"), LEVEL::BASIC);
+    ASSERT_TRUE(app->runUntil([&] { return token->playerObject.alive(); }, 3));
+    const std::string player = token->playerObject->name();
+    EXPECT_TRUE(app->logged("warning: SeriesToken sprite NOT FOUND: " + player));
+    EXPECT_EQ(token->playerObject->parent(), &token->playerTileMeshRenderer->gameObject());
+    EXPECT_EQ(token->playerObject->GetComponent<BaseUnit>()->level, LEVEL::BASIC);
+    EXPECT_EQ(face->mainTexture, nullptr) << "the tile stays untextured";
+    ASSERT_TRUE(token->loadPlayerHandle);
+    EXPECT_TRUE(token->loadPlayerHandle->isUsedBy(*token));
+
+    // Shown again, it picks anew and lets go of the previous player's load.
+    auto previous = token->loadPlayerHandle;
+    object->SetActive(false);
+    object->SetActive(true);
+    ASSERT_TRUE(
+        app->runUntil([&] { return token->playerObject.alive() && token->loadPlayerHandle != previous; }, 3));
+    EXPECT_FALSE(previous->isUsedBy(*token));
+}
+
+TEST_F(Props, ABoxTargetsEventAddsTheDecorationAndLiftsTheLogo) {
+    GameObject* object = spawn("Tesselon Box");
+    ASSERT_NE(object, nullptr);
+    auto* box = object->GetComponent<BoxUnit>();
+    auto& target = object->AddComponent<FakeTarget>();
+    box->imageTargetItem = &target;
+    target.event = true;
+    box->updateEvent();
+    ASSERT_TRUE(app->runUntil([&] { return box->eventObject.alive(); }, 2));
+    EXPECT_EQ(box->eventObject->parent(), object);
+    EXPECT_FLOAT_EQ(box->logoObject->transform().localPosition.y, 3.5f);
+    box->updateEvent();
+    app->step(3);
+    EXPECT_EQ(object->children().size(), 4u) << "one decoration only";
+
+    target.event = false;
+    box->updateEvent();
+    app->step();
+    EXPECT_FALSE(box->eventObject);
+    EXPECT_FLOAT_EQ(box->logoObject->transform().localPosition.y, 2.0f);
+}
+
+TEST_F(Props, TheHomePlayerPlaysOneOfSixMovesFromItsIdleWithoutRepeats) {
+    GameObject* object = spawn("HomePlayer");
+    ASSERT_NE(object, nullptr);
+    auto* animator = object->GetComponent<HomePlayer>()->animator.get();
+    ASSERT_NE(animator, nullptr);
+    TriggerLog log(*animator);
+    app->advance(30);
+    const std::vector<int> moves = log.numbers("anim");
+    ASSERT_GE(moves.size(), 8u);
+    for (int n : moves) {
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, 6);
+    }
+    EXPECT_EQ(std::adjacent_find(moves.begin(), moves.end()), moves.end());
 }
