@@ -4,6 +4,7 @@
 #include "units/PictureTexture.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 
 using namespace tromo;
@@ -186,4 +187,50 @@ TEST_F(Figures, AUniformChangeTakesTheGoldOffAndRecordsIt) {
     EXPECT_EQ(
         unit->gameObject().Find("Model/Uniform/Jersey")->GetComponent<SkinnedMeshRenderer>()->material(),
         unit->materials[0]);
+}
+
+TEST_F(Figures, ALegendaryFigureFlashesInEachTimeItIsShownAndStopsTheEffectWhenHidden) {
+    // The asset manager with the start-up scene's appearance effect.
+    std::ifstream sceneFile(std::string(TROMO_CONTENT_DIR) + "/scenes/InitialLoading.json");
+    const nlohmann::json scene = nlohmann::json::parse(sceneFile);
+    nlohmann::json effect;
+    for (auto& object : scene["objects"])
+        for (auto& component : object["components"])
+            if (component["type"] == "AssetManager")
+                effect = component["legendaryVFXPrefab"];
+    ASSERT_TRUE(effect.is_object());
+    ASSERT_NE(
+        Instantiate(Prefab{"AssetManager",
+                           {{"name", "AssetManager"},
+                            {"components", {{{"type", "AssetManager"}, {"legendaryVFXPrefab", effect}}}}}}),
+        nullptr);
+
+    BaseUnit* unit = figure("Zion Hart", LEVEL::LEGENDARY);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->hasAppearVFX());
+    GameObject& model = unit->animator->gameObject();
+    // figure() ran a frame or two for the controller: the effect is on, the model hidden behind it.
+    EXPECT_TRUE(unit->playingAppearFX);
+    EXPECT_FALSE(model.activeSelf());
+    ASSERT_TRUE(unit->appearVFXObject);
+    EXPECT_EQ(unit->appearVFXObject->parent(), &unit->gameObject());
+    ASSERT_TRUE(app->runUntil([&] { return !unit->playingAppearFX; }, 1));
+    EXPECT_TRUE(model.activeSelf());
+
+    // Hidden mid-effect, the effect goes and the model is not left hidden; shown again, it flashes anew.
+    unit->gameObject().SetActive(false);
+    unit->gameObject().SetActive(true);
+    EXPECT_TRUE(unit->playingAppearFX);
+    unit->gameObject().SetActive(false);
+    app->step();
+    EXPECT_FALSE(unit->appearVFXObject);
+    EXPECT_FALSE(unit->playingAppearFX);
+    EXPECT_TRUE(model.activeSelf());
+
+    // A basic figure of a player without the effect in its configuration only sets its hand.
+    BaseUnit* basic = figure("Marcus Vale", LEVEL::BASIC);
+    ASSERT_NE(basic, nullptr);
+    EXPECT_FALSE(basic->hasAppearVFX());
+    EXPECT_FALSE(basic->playingAppearFX);
+    EXPECT_EQ(basic->animator->GetBool("IS_LEFT_HAND"), basic->playerConfig->isLeftHand());
 }
