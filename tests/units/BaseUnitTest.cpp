@@ -1,3 +1,4 @@
+#include "audio/AudioManager.h"
 #include "data/PreferenceAccessors.h"
 #include "platform/render/Renderer.h"
 #include "tests/units/FigureFixture.h"
@@ -205,9 +206,29 @@ TEST_F(Figures, ALegendaryFigureFlashesInEachTimeItIsShownAndStopsTheEffectWhenH
                             {"components", {{{"type", "AssetManager"}, {"legendaryVFXPrefab", effect}}}}}}),
         nullptr);
 
+    const nlohmann::json manager = {
+        {"name", "AudioManager"},
+        {"components",
+         {{{"type", "AudioManager"},
+           {"SFX_Pool", "@./SFXPool"},
+           {"sfxClipRefs", {"lightningSFX_Legendary2", "basketballbounce1"}}}}},
+        {"children",
+         {{{"name", "SFXPool"},
+           {"components",
+            {{{"type", "AudioManagerSFXPool"},
+              {"sfxObjectPrefab", {{"name", "SFX"}, {"components", {{{"type", "AudioSource"}}}}}}}}}}}}};
+    ASSERT_NE(Instantiate(Prefab{"AudioManager", manager}), nullptr);
+    AudioManager* audio = AudioManager::Instance.get();
+    bool audioReady = false;
+    audio->startInit([&] { audioReady = true; });
+    ASSERT_TRUE(app->runUntil([&] { return audioReady && audio->clipsLoaded(); }, 2));
+
     BaseUnit* unit = figure("Zion Hart", LEVEL::LEGENDARY);
     ASSERT_NE(unit, nullptr);
     EXPECT_TRUE(unit->hasAppearVFX());
+    AudioSource* sound = unit->legendarySFX.get();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->clip->name, "lightningSFX_Legendary2");
     GameObject& model = unit->animator->gameObject();
     // figure() ran a frame or two for the controller: the effect is on, the model hidden behind it.
     EXPECT_TRUE(unit->playingAppearFX);
@@ -225,6 +246,18 @@ TEST_F(Figures, ALegendaryFigureFlashesInEachTimeItIsShownAndStopsTheEffectWhenH
     app->step();
     EXPECT_FALSE(unit->appearVFXObject);
     EXPECT_FALSE(unit->playingAppearFX);
+    ASSERT_TRUE(unit->legendarySFX == nullptr || !unit->legendarySFX->isPlaying());
+    // A source the pool has since given to another effect is left playing when the figure goes.
+    unit->gameObject().SetActive(true);
+    AudioSource* kept = unit->legendarySFX.get();
+    ASSERT_NE(kept, nullptr);
+    app->advance(8); // the lightning has long ended and its source is free again
+    AudioSource* other = nullptr;
+    for (int i = 0; i < 4 && other != kept; ++i)
+        other = audio->playSoundEffect(AUDIO::PUSH_SCREEN);
+    ASSERT_EQ(other, kept) << "the pool hands out the freed source";
+    unit->gameObject().SetActive(false);
+    EXPECT_TRUE(other->isPlaying());
     EXPECT_TRUE(model.activeSelf());
 
     // A basic figure of a player without the effect in its configuration only sets its hand.
