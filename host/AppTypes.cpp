@@ -51,7 +51,11 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiTypes.h"
 #include "roster_api/RosterManager.h"
+#include "versus/GameModePopup.h"
+#include "versus/GamePlayController.h"
 #include "versus/GamePlayManager.h"
+#include "versus/PlayerListItem.h"
+#include "versus/PlayerListPopup.h"
 
 namespace tromo {
 
@@ -111,6 +115,10 @@ void registerAppTypes() {
     types.add<EventManager>();
     types.add<FirebaseAnalytics>();
     types.add<GamePlayManager>();
+    types.add<GameModePopup>();
+    types.add<GamePlayController>();
+    types.add<PlayerListPopup>();
+    types.add<PlayerListItem>();
     types.add<OneSignalManager>();
     types.add<AppUpdatePopup>();
     types.add<VersionDisplay>();
