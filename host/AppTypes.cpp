@@ -11,6 +11,9 @@
 #include "account/SignupForm.h"
 #include "account/UnderageMessagePopup.h"
 #include "account/UserNamePopup.h"
+#include "anim_viewer/AnimViewer.h"
+#include "anim_viewer/AnimViewerPlayerListItem.h"
+#include "anim_viewer/AnimViewerPlayerListPopup.h"
 #include "app/BackKeyController.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
@@ -119,6 +122,9 @@ void registerAppTypes() {
     types.add<GamePlayController>();
     types.add<PlayerListPopup>();
     types.add<PlayerListItem>();
+    types.add<AnimViewer>();
+    types.add<AnimViewerPlayerListPopup>();
+    types.add<AnimViewerPlayerListItem>();
     types.add<OneSignalManager>();
     types.add<AppUpdatePopup>();
     types.add<VersionDisplay>();

@@ -2,27 +2,14 @@
 
 #include "platform/engine/Fields.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Toggle.h"
-#include "versus/ToggleRows.h"
 
 namespace tromo {
 
 using namespace platform;
 
 void PlayerListItem::bind(TypeBuilder<PlayerListItem>& b) {
-    b.TROMO_FIELD(backgroundObj).TROMO_FIELD(playerNameLabel).TROMO_FIELD(playerLevelLabel);
-    b.TROMO_FIELD(selectColor).TROMO_FIELD(notSelectColor);
-}
-
-void PlayerListItem::Awake() {
-    if (Toggle* own = toggle()) {
-        look_ = own->onValueChanged.subscribe([this](bool on) { paint(on); });
-        paint(own->isOn);
-    }
-}
-
-Toggle* PlayerListItem::toggle() const {
-    return gameObject().GetComponent<Toggle>();
+    bindRow(b);
+    b.TROMO_FIELD(playerNameLabel).TROMO_FIELD(playerLevelLabel);
 }
 
 void PlayerListItem::show(const Tile& shownTile) {
@@ -33,9 +20,8 @@ void PlayerListItem::show(const Tile& shownTile) {
         level->setText(shownTile.Level);
 }
 
-void PlayerListItem::paint(bool on) {
-    ToggleRows::paint({playerNameLabel.get(), playerLevelLabel.get()}, backgroundObj.get(), on, selectColor,
-                      notSelectColor);
+std::vector<Text*> PlayerListItem::labels() const {
+    return {playerNameLabel.get(), playerLevelLabel.get()};
 }
 
 } // namespace tromo

@@ -4,7 +4,6 @@
 #include "platform/engine/Prefab.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 #include "platform/ui/UiLayout.h"
@@ -81,15 +80,6 @@ void snapTo(ScrollRect& scrollRect, GameObject& row, float offset) {
     const float c = pivotHeightIn(*view, *content);
     const float r = pivotHeightIn(*view, *rowRect);
     content->anchoredPosition = {0, c - r - offset};
-}
-
-void paint(const std::vector<Text*>& labels, GameObject* background, bool on, Color selectColor,
-           Color notSelectColor) {
-    for (Text* label : labels)
-        if (label)
-            label->color = on ? selectColor : notSelectColor;
-    if (background)
-        background->SetActive(on);
 }
 
 } // namespace tromo::ToggleRows

@@ -10,7 +10,6 @@
 
 namespace tromo::platform {
 class ScrollRect;
-class Text;
 class Toggle;
 class ToggleGroup;
 } // namespace tromo::platform
@@ -40,9 +39,5 @@ void filter(const std::vector<platform::GameObject*>& rows, std::string_view sea
 // scrolled: the content's anchored position becomes (0, c - r - offset), with c and r the heights of the
 // content's and the row's pivots in the scroll view's own units.
 void snapTo(platform::ScrollRect& scrollRect, platform::GameObject& row, float offset);
-
-// The look of a row: its labels in the selected or the unselected colour, its background only when on.
-void paint(const std::vector<platform::Text*>& labels, platform::GameObject* background, bool on,
-           platform::Color selectColor, platform::Color notSelectColor);
 
 } // namespace tromo::ToggleRows
