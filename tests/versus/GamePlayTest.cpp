@@ -2,6 +2,7 @@
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Slider.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/assets/AssetsFixture.h"
 #include "versus/GameModePopup.h"
 #include "versus/GamePlayController.h"
 #include "versus/GamePlayManager.h"
@@ -96,6 +97,42 @@ TEST_F(GamePlay, TheVideoPausesInTheBackgroundAndByItsButtons) {
     ASSERT_TRUE(app->click("PlayButton"));
     EXPECT_TRUE(player()->isPlaying());
     EXPECT_FALSE(playButton->activeSelf());
+}
+
+// The easy rules video in a remote bundle: it plays only once it is on the device.
+TEST(GamePlayDownload, ADeclinedDownloadPlaysNothingAndAnAcceptedOnePlaysTheVideo) {
+    TempContentPack pack{true};
+    auto catalogue = nlohmann::ordered_json::parse(pack.read("catalog.json"));
+    for (auto& entry : catalogue["entries"])
+        if (entry["key"] == "Versus Easy Clip")
+            entry["bundle"] = "rules";
+    catalogue["bundles"].push_back({{"name", "rules"}, {"location", "remote"}});
+    pack.write("catalog.json", catalogue.dump(2));
+    pack.pack();
+    TestApp::Options options;
+    options.contentDir = pack.dir;
+    options.assumeYes = false;
+    auto app = appOnLogin(options);
+    GameModePopup::Create();
+    ASSERT_TRUE(app->runUntil([&] { return app->object("GameModePopup/Panel/EasyButton") != nullptr; }, 5));
+
+    ASSERT_TRUE(app->click("GameModePopup/Panel/EasyButton"));
+    ASSERT_TRUE(app->runUntil([&] { return app->object(kPopupCancel) != nullptr; }, 5));
+    ASSERT_TRUE(app->click(kPopupCancel));
+    app->advance(1);
+    EXPECT_FALSE(app->logged("loadScene GamePlay")) << "declined: nothing to show";
+    EXPECT_TRUE(app->logged("the rules video is not on the device"));
+
+    ASSERT_TRUE(app->click("GameModePopup/Panel/EasyButton"));
+    ASSERT_TRUE(app->runUntil([&] { return app->object(kPopupConfirm) != nullptr; }, 5));
+    ASSERT_TRUE(app->click(kPopupConfirm));
+    ASSERT_TRUE(app->runUntil([&] { return app->find<GamePlayController>() != nullptr; }, 10));
+    ASSERT_TRUE(app->runUntil(
+        [&] {
+            auto* controller = app->find<GamePlayController>();
+            return controller && controller->videoPlayer && controller->videoPlayer->isPlaying();
+        },
+        5));
 }
 
 } // namespace
