@@ -48,12 +48,26 @@
 #include "cloud/OneSignalManager.h"
 #include "cloud/VersionDisplay.h"
 #include "home/EventManager.h"
+#include "platform/render/Animator.h"
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiTypes.h"
 #include "roster_api/RosterManager.h"
+#include "units/BaseTrio.h"
+#include "units/BaseUnit.h"
+#include "units/BaseUnitBehaviour.h"
+#include "units/BoxUnit.h"
+#include "units/ChalkSmokeVFX.h"
+#include "units/CommingSoon.h"
+#include "units/CrownedStar.h"
+#include "units/HomePlayer.h"
+#include "units/LevelText.h"
+#include "units/PlayerLoadManager.h"
+#include "units/SeriesToken.h"
+#include "units/ThroneCrownAnim.h"
 #include "versus/GameModePopup.h"
 #include "versus/GamePlayController.h"
 #include "versus/GamePlayManager.h"
@@ -71,6 +85,9 @@ void registerAppTypes() {
     types.add<platform::AudioSource>();
     types.add<platform::Camera>();
     types.add<platform::Dropdown>();
+    types.add<platform::Animator>();
+    types.add<platform::MeshRenderer>();
+    types.add<platform::SkinnedMeshRenderer>();
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
@@ -118,6 +135,18 @@ void registerAppTypes() {
     types.add<EventManager>();
     types.add<FirebaseAnalytics>();
     types.add<GamePlayManager>();
+    types.add<PlayerLoadManager>();
+    types.add<BaseUnit>();
+    types.add<BoxUnit>();
+    types.add<BaseTrio>();
+    types.add<CrownedStar>();
+    types.add<SeriesToken>();
+    types.add<ChalkSmokeVFX>();
+    types.add<ThroneCrownAnim>();
+    types.add<LevelText>();
+    types.add<CommingSoon>();
+    types.add<HomePlayer>();
+    platform::StateMachineBehaviour::add<BaseUnitBehaviour>(BaseUnitBehaviour::typeName);
     types.add<GameModePopup>();
     types.add<GamePlayController>();
     types.add<PlayerListPopup>();
