@@ -108,7 +108,7 @@ Routine AnimViewerPlayerListPopup::rebuild() {
     isRemoveOnBackKey = dismissable;
 
     rowListeners_.clear();
-    for (GameObject* row : rowObjects()) {
+    for (GameObject* row : ToggleRows::objectsOf(toggleItems)) {
         // Hidden at once: destroyed objects stay until the end of the frame, and the new rows are laid out
         // before that.
         row->SetActive(false);
@@ -124,15 +124,15 @@ Routine AnimViewerPlayerListPopup::rebuild() {
     } else {
         addPlayerRows();
         co_await endOfFrame();
-        std::vector<GameObject*> rows = rowObjects();
+        std::vector<GameObject*> rows = ToggleRows::objectsOf(toggleItems);
         std::stable_sort(rows.begin(), rows.end(),
                          [](GameObject* a, GameObject* b) { return a->name() < b->name(); });
         ToggleRows::orderAs(rows);
     }
     // A search typed before the step changed still applies to the new rows.
     if (ToggleGroup* group = contentToggleGroup.get())
-        ToggleRows::filter(rowObjects(), searchInputField ? searchInputField->text() : "",
-                           group->gameObject());
+        ToggleRows::filter(ToggleRows::objectsOf(toggleItems),
+                           searchInputField ? searchInputField->text() : "", group->gameObject());
 
     if (Toggle* preselected = currentToggle.get())
         preselected->setIsOn(true);
@@ -253,7 +253,7 @@ void AnimViewerPlayerListPopup::OnSearchValueChanged() {
     ToggleGroup* group = contentToggleGroup.get();
     InputField* search = searchInputField.get();
     if (group && search)
-        ToggleRows::filter(rowObjects(), search->text(), group->gameObject());
+        ToggleRows::filter(ToggleRows::objectsOf(toggleItems), search->text(), group->gameObject());
 }
 
 void AnimViewerPlayerListPopup::ClearSearch() {
@@ -264,14 +264,6 @@ void AnimViewerPlayerListPopup::ClearSearch() {
 void AnimViewerPlayerListPopup::SnapTo(GameObject& row) {
     if (ScrollRect* view = scrollRect.get())
         ToggleRows::snapTo(*view, row, kSnapOffset);
-}
-
-std::vector<GameObject*> AnimViewerPlayerListPopup::rowObjects() const {
-    std::vector<GameObject*> rows;
-    for (const Ref<Toggle>& toggle : toggleItems)
-        if (Toggle* t = toggle.get())
-            rows.push_back(&t->gameObject());
-    return rows;
 }
 
 void AnimViewerPlayerListPopup::OnDestroy() {

@@ -74,7 +74,6 @@ private:
     void addPlayerRows();
     void onRowToggled(platform::Toggle& toggle, bool on);
     void updateButton();
-    std::vector<platform::GameObject*> rowObjects() const;
 
     platform::RoutineHandle rebuilding_;
     std::vector<platform::Subscription> rowListeners_;

@@ -12,6 +12,8 @@
 #include "account/UnderageMessagePopup.h"
 #include "account/UserNamePopup.h"
 #include "anim_viewer/AnimViewer.h"
+#include "anim_viewer/AnimViewerAnimationListItem.h"
+#include "anim_viewer/AnimViewerAnimatorListPopup.h"
 #include "anim_viewer/AnimViewerPlayerListItem.h"
 #include "anim_viewer/AnimViewerPlayerListPopup.h"
 #include "app/BackKeyController.h"
@@ -154,6 +156,8 @@ void registerAppTypes() {
     types.add<AnimViewer>();
     types.add<AnimViewerPlayerListPopup>();
     types.add<AnimViewerPlayerListItem>();
+    types.add<AnimViewerAnimatorListPopup>();
+    types.add<AnimViewerAnimationListItem>();
     types.add<OneSignalManager>();
     types.add<AppUpdatePopup>();
     types.add<VersionDisplay>();

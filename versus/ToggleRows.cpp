@@ -47,6 +47,14 @@ void stack(GameObject& content) {
     }
 }
 
+std::vector<GameObject*> objectsOf(const std::vector<Ref<Toggle>>& toggles) {
+    std::vector<GameObject*> objects;
+    for (const Ref<Toggle>& toggle : toggles)
+        if (Toggle* t = toggle.get())
+            objects.push_back(&t->gameObject());
+    return objects;
+}
+
 void orderAs(const std::vector<GameObject*>& objects) {
     for (GameObject* object : objects)
         if (object)

@@ -27,6 +27,9 @@ platform::Toggle* addRow(const nlohmann::json& rowTemplate, platform::ToggleGrou
 // rectangle, and makes the content as tall as they are together.
 void stack(platform::GameObject& content);
 
+// The objects of the toggles that are still alive, in order.
+std::vector<platform::GameObject*> objectsOf(const std::vector<platform::Ref<platform::Toggle>>& toggles);
+
 // Moves every object to the end of its parent's children in the order given.
 void orderAs(const std::vector<platform::GameObject*>& objects);
 

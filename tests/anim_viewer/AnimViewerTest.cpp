@@ -1,14 +1,19 @@
 #include "anim_viewer/AnimViewer.h"
 
+#include "anim_viewer/AnimViewerAnimationListItem.h"
+#include "anim_viewer/AnimViewerAnimatorListPopup.h"
 #include "anim_viewer/AnimViewerPlayerListItem.h"
 #include "anim_viewer/AnimViewerPlayerListPopup.h"
 #include "app/SceneMgr.h"
+#include "app/WaitingPopup.h"
 #include "data/ConfigManager.h"
+#include "platform/render/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "tests/app/ShellFixture.h"
+#include "units/BaseUnit.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -139,6 +144,149 @@ TEST_F(AnimViewerList, SearchShowsTheMatchingRowsAndClearingShowsAllAgain) {
     ASSERT_TRUE(app->click("AnimViewerPlayerListPopup/Panel/Search/ClearButton"));
     EXPECT_EQ(popup()->searchInputField->text(), "");
     EXPECT_EQ(shownRows(), all);
+}
+
+// The viewer with a figure on its stage.
+struct AnimViewerFigure : AnimViewerList {
+    AnimViewer& viewer() const { return *AnimViewer::instance; }
+    Animator& animator() const { return *viewer().baseUnit->animator; }
+    // Chooses a level and a player in the open list and waits for the figure.
+    void choose(std::string_view level, std::string_view player) {
+        ASSERT_TRUE(popup());
+        row(level)->toggle()->setIsOn(true);
+        press();
+        ASSERT_TRUE(row(player));
+        row(player)->toggle()->setIsOn(true);
+        press();
+        ASSERT_TRUE(app->runUntil([&] { return viewer().hasFigure() && !WaitingPopup::Instance; }, 5));
+    }
+    AnimViewerAnimatorListPopup* animations() const { return AnimViewerAnimatorListPopup::instance.get(); }
+    std::vector<std::string> animationRows() const {
+        std::vector<std::pair<int, std::string>> rows;
+        for (const auto& item : animations()->items)
+            rows.emplace_back(item->gameObject().siblingIndex(), item->nameLabel->text);
+        std::sort(rows.begin(), rows.end());
+        std::vector<std::string> labels;
+        for (auto& r : rows)
+            labels.push_back(r.second);
+        return labels;
+    }
+    AnimViewerAnimationListItem* animationRow(std::string_view name) const {
+        for (const auto& item : animations()->items)
+            if (item->nameLabel->text == name)
+                return item.get();
+        return nullptr;
+    }
+    void openAnimations() {
+        viewer().onAnimationsButtonPressed();
+        ASSERT_TRUE(app->runUntil([&] { return animations() && animations()->SelectBtn; }, 5));
+        app->step(2);
+    }
+};
+
+TEST_F(AnimViewerFigure, TheChosenPlayerStandsAtItsLevelAndTheListThenStartsThereAndCanBeClosed) {
+    choose("MVP", "Ronan Walsh");
+    EXPECT_TRUE(app->logged("loadScene Anim Viewer"));
+    EXPECT_EQ(viewer().baseUnit->playerConfig->NAME, "Ronan Walsh");
+    EXPECT_EQ(viewer().baseUnit->level, LEVEL::MVP);
+    EXPECT_EQ(viewer().playerNameLabel->text, "Ronan Walsh MVP");
+    EXPECT_EQ(&viewer().baseUnit->gameObject().parent()->transform(), viewer().playerPos.get());
+
+    viewer().onPlayerBtnPressed();
+    ASSERT_TRUE(app->runUntil([&] { return popup() && !popup()->items.empty(); }, 5));
+    app->step();
+    EXPECT_TRUE(row("MVP")->toggle()->isOn) << "the shown figure's level";
+    EXPECT_TRUE(popup()->closeBtnObject->activeSelf());
+    app->pressBack();
+    app->step();
+    EXPECT_FALSE(popup()) << "with a figure shown, the back key closes the list";
+
+    // Another player replaces the figure: one figure at a time.
+    viewer().onPlayerBtnPressed();
+    ASSERT_TRUE(app->runUntil([&] { return popup() && !popup()->items.empty(); }, 5));
+    app->step();
+    choose("BASIC", "Amari Wells");
+    app->step();
+    EXPECT_EQ(app->findAll<BaseUnit>().size(), 1u);
+    EXPECT_EQ(viewer().playerNameLabel->text, "Amari Wells BASIC");
+}
+
+TEST_F(AnimViewerFigure, PauseStopsTheFigureAndResumingEasesItsSpeedBackOverASecond) {
+    choose("BASIC", "Zion Hart");
+    viewer().OnPauseClick();
+    EXPECT_EQ(animator().speed, 0.0f);
+    EXPECT_TRUE(viewer().playIcon->activeSelf());
+    EXPECT_FALSE(viewer().pauseIcon->activeSelf());
+
+    viewer().OnPauseClick();
+    app->advance(0.5f);
+    EXPECT_GT(animator().speed, 0.6f) << "out-sine: most of the way at half time";
+    EXPECT_LT(animator().speed, 0.8f);
+    EXPECT_TRUE(viewer().pauseIcon->activeSelf());
+    // Pausing mid-resume first completes the resume, then stops.
+    viewer().OnPauseClick();
+    EXPECT_FALSE(viewer().animPauseTween.isActive());
+    app->advance(0.7f);
+    EXPECT_EQ(animator().speed, 0.0f);
+
+    // A new player chosen while paused plays.
+    viewer().onPlayerBtnPressed();
+    ASSERT_TRUE(app->runUntil([&] { return popup() && !popup()->items.empty(); }, 5));
+    app->step();
+    choose("BASIC", "Amari Wells");
+    EXPECT_FALSE(viewer().isAnimPause);
+    app->advance(1.1f);
+    EXPECT_EQ(animator().speed, 1.0f);
+}
+
+TEST_F(AnimViewerFigure, AnAnimationSetIsChosenAtOnceButAppliedOnlyBySelect) {
+    choose("BASIC", "Zion Hart");
+    ASSERT_EQ(viewer().controllers.size(), 3u);
+    EXPECT_EQ(viewer().controllers[0]->name, "Wave") << "in the order they arrived";
+    openAnimations();
+    EXPECT_EQ(animationRows(), (std::vector<std::string>{"Celebrate", "Dribble", "Wave"}));
+    EXPECT_FALSE(animations()->SelectBtn->interactable) << "no set chosen yet";
+
+    animationRow("Dribble")->toggle()->setIsOn(true);
+    EXPECT_EQ(viewer().currentRuntimeAnimatorController->name, "Dribble");
+    EXPECT_TRUE(animations()->SelectBtn->interactable);
+    animations()->close();
+    app->step();
+    EXPECT_EQ(animator().runtimeAnimatorController()->name, "FigureController") << "closed without applying";
+
+    openAnimations();
+    EXPECT_TRUE(animationRow("Dribble")->toggle()->isOn) << "the earlier choice is preselected";
+    viewer().OnPauseClick();
+    ASSERT_TRUE(app->type("AnimViewerAnimatorListPopup/Panel/Search/SearchInput", "wav"));
+    EXPECT_TRUE(animationRow("Wave")->gameObject().activeSelf());
+    EXPECT_FALSE(animationRow("Dribble")->gameObject().activeSelf());
+    ASSERT_TRUE(app->click("AnimViewerAnimatorListPopup/Panel/SelectButton"));
+    EXPECT_EQ(animator().runtimeAnimatorController()->name, "Dribble");
+    EXPECT_FALSE(viewer().baseUnit->enabled()) << "the figure's own level logic stops";
+    EXPECT_FALSE(viewer().isAnimPause) << "applying a set resumes";
+    app->step();
+    EXPECT_FALSE(animations());
+
+    // A new player starts with its own animation.
+    viewer().onPlayerBtnPressed();
+    ASSERT_TRUE(app->runUntil([&] { return popup() && !popup()->items.empty(); }, 5));
+    app->step();
+    choose("BASIC", "Amari Wells");
+    EXPECT_EQ(animator().runtimeAnimatorController()->name, "FigureController");
+    EXPECT_TRUE(viewer().baseUnit->enabled());
+}
+
+TEST_F(AnimViewerFigure, GoldTogglesTheFigureAndTheBackButtonLeaves) {
+    viewer().onChangeGoldBtnClicked(); // nothing to gild yet
+    choose("BASIC", "Zion Hart");
+    ASSERT_TRUE(app->click("Canvas/GoldButton"));
+    EXPECT_TRUE(viewer().baseUnit->isGold);
+    ASSERT_TRUE(app->click("Canvas/GoldButton"));
+    EXPECT_FALSE(viewer().baseUnit->isGold);
+
+    ASSERT_TRUE(app->click("Canvas/TopBar/BackButton"));
+    ASSERT_TRUE(app->runUntilScene("Login", 5));
+    EXPECT_FALSE(AnimViewer::instance);
 }
 
 } // namespace
