@@ -7,11 +7,14 @@
 #include "app/SceneMgr.h"
 #include "app/WaitingPopup.h"
 #include "data/ConfigManager.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/app/ShellFixture.h"
 #include "units/BaseUnit.h"
 
@@ -185,17 +188,23 @@ struct AnimViewerFigure : AnimViewerList {
 };
 
 TEST_F(AnimViewerFigure, TheChosenPlayerStandsAtItsLevelAndTheListThenStartsThereAndCanBeClosed) {
-    choose("MVP", "Ronan Walsh");
+    choose("ALL-TIME-GREAT", "Ibrahim Diallo");
     EXPECT_TRUE(app->logged("loadScene Anim Viewer"));
-    EXPECT_EQ(viewer().baseUnit->playerConfig->NAME, "Ronan Walsh");
-    EXPECT_EQ(viewer().baseUnit->level, LEVEL::MVP);
-    EXPECT_EQ(viewer().playerNameLabel->text, "Ronan Walsh MVP");
+    EXPECT_EQ(viewer().baseUnit->playerConfig->NAME, "Ibrahim Diallo");
+    EXPECT_EQ(viewer().baseUnit->level, LEVEL::ALL_TIME_GREAT);
+    EXPECT_EQ(viewer().playerNameLabel->text, "Ibrahim Diallo ALL-TIME-GREAT");
     EXPECT_EQ(&viewer().baseUnit->gameObject().parent()->transform(), viewer().playerPos.get());
 
     viewer().onPlayerBtnPressed();
     ASSERT_TRUE(app->runUntil([&] { return popup() && !popup()->items.empty(); }, 5));
     app->step();
-    EXPECT_TRUE(row("MVP")->toggle()->isOn) << "the shown figure's level";
+    EXPECT_TRUE(row("ALL-TIME-GREAT")->toggle()->isOn) << "the shown figure's level";
+    // The last row lies below the fold of an unscrolled list: the list scrolls it into view.
+    const Rect view = screenRect(*popup()->scrollRect->gameObject().rectTransform());
+    const Rect last = screenRect(*row("ALL-TIME-GREAT")->gameObject().rectTransform());
+    EXPECT_GT(popup()->contentPanel->anchoredPosition.y, 0.0f);
+    EXPECT_GE(last.y, view.y);
+    EXPECT_LE(last.y + last.height, view.y + view.height);
     EXPECT_TRUE(popup()->closeBtnObject->activeSelf());
     app->pressBack();
     app->step();
