@@ -242,17 +242,24 @@ void BaseUnit::SpawnLegendaryFX() {
     if (appearVFXObject)
         Engine::current().Destroy(appearVFXObject.get());
     appearVFXObject = Instantiate(Prefab{"legendaryVFXPrefab", assets->legendaryVFXPrefab}, &gameObject());
-    if (legendarySFX)
-        legendarySFX->Stop();
+    stopAppearSound();
     AudioManager* audio = AudioManager::Instance.get();
     legendarySFX = audio ? audio->playSoundEffect(AUDIO::LIGHTNINGSFX_LEGENDARY2) : nullptr;
 }
 
 void BaseUnit::stopAppearFX() {
-    if (legendarySFX)
-        legendarySFX->Stop();
+    stopAppearSound();
     if (appearVFXObject)
         Engine::current().Destroy(appearVFXObject.get());
+}
+
+void BaseUnit::stopAppearSound() {
+    // NOTE: the effect pool hands a source that has finished to the next effect, so the kept source is
+    // stopped only while it still plays the appearance sound, never another effect that took it over.
+    AudioSource* source = legendarySFX.get();
+    if (source && source->isPlaying() && source->clip && source->clip->name == AUDIO::LIGHTNINGSFX_LEGENDARY2)
+        source->Stop();
+    legendarySFX.reset();
 }
 
 bool BaseUnit::hasCurrentEvent() const {

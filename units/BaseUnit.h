@@ -99,6 +99,7 @@ protected:
 
 private:
     platform::Routine appear();
+    void stopAppearSound();
     bool initialised_ = false;
 };
 

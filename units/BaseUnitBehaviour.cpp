@@ -10,7 +10,10 @@ void BaseUnitBehaviour::OnStateExit(platform::Animator& animator, const platform
     if (!state.IsTag("Idle"))
         return;
     if (platform::GameObject* parent = animator.gameObject().parent()) {
-        if (auto* unit = parent->GetComponent<BaseUnit>())
+        // NOTE: a figure in a contact animation, or one whose own behaviour is switched off (a trio's
+        // players), is driven by someone else: starting its idle cycle here would fight that.
+        auto* unit = parent->GetComponent<BaseUnit>();
+        if (unit && unit->enabled() && !unit->IsContactAnim)
             unit->playIdleAnims();
     }
 }

@@ -23,9 +23,9 @@ struct LoadPlayerOperationHandle {
 
     void resetLifeTime() { lifeTime = DEFAULT_LIFE_TIME; }
     void Release() { loadHandle.release(); }
-    // The loaded template, or null while it loads or when it failed.
+    // The loaded template, or null while it loads, when it failed and once released.
     const platform::Prefab* Result() const {
-        return loadHandle.result() ? &loadHandle.result()->prefab : nullptr;
+        return loadHandle.isValid() && loadHandle.result() ? &loadHandle.result()->prefab : nullptr;
     }
 
     // Users that have died without saying so count as gone.

@@ -22,8 +22,16 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     // An animator shown again starts over from its default state, as a figure that reappears should.
-    if (controller_)
-        rebuild();
+    // Its parameters stay (a figure's hand among them); only pending triggers are dropped.
+    if (!controller_ || current_.state < 0)
+        return;
+    for (auto& [name, value] : values_) {
+        if (value.type == AnimatorParameterType::Trigger)
+            value.number = 0;
+    }
+    next_ = {};
+    current_ = {controller_->defaultState, 0};
+    enter(controller_->defaultState);
 }
 
 void Animator::OnDestroy() {

@@ -123,6 +123,19 @@ TEST_F(AnimatorRun, BoolConditionsGoFromAnyStateAndASwappedControllerStartsOver)
     animator->advance(0.1f);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "exit Stand"), 1);
 
+    // Shown again, it starts over from its default state, keeping its parameters but no pending trigger.
+    animator->SetTrigger("WAVE");
+    animator->gameObject().SetActive(false);
+    animator->gameObject().SetActive(true);
+    animator->SetBool("calm", false);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Stand"));
+    animator->advance(0.1f);
+    EXPECT_FALSE(animator->IsInTransition(0)) << "the trigger set before it was hidden is gone";
+    animator->SetBool("calm", true);
+    animator->gameObject().SetActive(false);
+    animator->gameObject().SetActive(true);
+    EXPECT_TRUE(animator->GetBool("calm"));
+
     animator->setRuntimeAnimatorController(animator->runtimeAnimatorController());
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Stand"));
     EXPECT_FALSE(animator->GetBool("calm"));
