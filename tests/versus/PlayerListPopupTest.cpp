@@ -2,7 +2,9 @@
 
 #include "data/PreferenceAccessors.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "roster_api/RosterManager.h"
@@ -124,6 +126,23 @@ TEST_F(PlayerList, CloseIsIgnoredDuringTheTutorialAndWithoutARoomTileGoesHome) {
     gamePlay().AR_TutorialManager = nullptr;
     popup().close();
     EXPECT_TRUE(app->logged("loadScene Login")) << "with nobody for the room, home is the way out";
+}
+
+TEST_F(PlayerList, InLandscapeThePanelTurnsAndTheCanvasMatchesTheWidth) {
+    Utils::setARLandscape(true);
+    show({tile("1", "Zion Hart", "MVP")});
+    EXPECT_NEAR(popup().container->localEulerAngles().z, 90.0f, 0.01f);
+    auto* scaler = popup().gameObject().GetComponent<CanvasScaler>();
+    ASSERT_TRUE(scaler);
+    EXPECT_EQ(scaler->referenceResolution, (Vector2{1920, 1080}));
+    EXPECT_EQ(scaler->matchWidthOrHeight, 0.0f);
+    popup().Close();
+    app->step();
+
+    Utils::setARLandscape(false);
+    show({tile("1", "Zion Hart", "MVP")});
+    EXPECT_NEAR(popup().container->localEulerAngles().z, 0.0f, 0.01f);
+    EXPECT_EQ(popup().gameObject().GetComponent<CanvasScaler>()->matchWidthOrHeight, 1.0f);
 }
 
 TEST_F(PlayerList, TheTutorialIsLedThroughTheChoiceAndEndsForGood) {
