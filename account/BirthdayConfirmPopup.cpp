@@ -23,15 +23,6 @@ using namespace platform;
 
 namespace {
 
-// Loads a popup's template ahead of its first use, so that it opens without a wait. Only templates the
-// catalogue has: there is nothing to gain from a load that can only fail.
-void preload(const std::string& key) {
-    ContentCatalogue* content = services().content;
-    if (!content || !content->find(key))
-        return;
-    content->loadKept<PrefabAsset>(key);
-}
-
 std::string isoDate(std::chrono::year_month_day date) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
@@ -77,8 +68,8 @@ void BirthdayConfirmPopup::Start() {
     }
     // Nothing is chosen yet: today's date would make anyone under age.
     Utils::setButtonInteractable(continueButton.get(), false, 1, 0.5f);
-    preload("PreAccountPopup");
-    preload("ExistingAccountPopup");
+    BasePopup::preload("PreAccountPopup");
+    BasePopup::preload("ExistingAccountPopup");
 }
 
 void BirthdayConfirmPopup::OnDestroy() {

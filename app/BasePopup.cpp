@@ -34,6 +34,12 @@ Routine createPopup(std::string key, std::function<void(GameObject&)> callback) 
 
 } // namespace
 
+void BasePopup::preload(const std::string& key) {
+    ContentCatalogue* content = services().content;
+    if (content && content->find(key))
+        content->loadKept<PrefabAsset>(key);
+}
+
 RoutineHandle BasePopup::GeneralCreate(std::string key, std::function<void(GameObject&)> callback) {
     Component* host = creationHost.get();
     if (!host) {

@@ -26,6 +26,9 @@ public:
     // creation runs as a routine hosted by `creationHost`, so it survives the scene that asked for it;
     // stopping the returned routine before the template has arrived cancels the creation.
     static platform::RoutineHandle GeneralCreate(std::string key, std::function<void(platform::GameObject&)> callback);
+    // Starts loading a popup's template ahead of its first use, so that it opens without a wait; a key the
+    // catalogue lacks is left alone, there being nothing to gain from a load that can only fail.
+    static void preload(const std::string& key);
 
     virtual void Close();
 

@@ -11,6 +11,11 @@
 #include "account/SignupForm.h"
 #include "account/UnderageMessagePopup.h"
 #include "account/UserNamePopup.h"
+#include "anim_viewer/AnimViewer.h"
+#include "anim_viewer/AnimViewerAnimationListItem.h"
+#include "anim_viewer/AnimViewerAnimatorListPopup.h"
+#include "anim_viewer/AnimViewerPlayerListItem.h"
+#include "anim_viewer/AnimViewerPlayerListPopup.h"
 #include "app/BackKeyController.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
@@ -111,7 +116,11 @@
 #include "units/PlayerLoadManager.h"
 #include "units/SeriesToken.h"
 #include "units/ThroneCrownAnim.h"
+#include "versus/GameModePopup.h"
+#include "versus/GamePlayController.h"
 #include "versus/GamePlayManager.h"
+#include "versus/PlayerListItem.h"
+#include "versus/PlayerListPopup.h"
 
 namespace tromo {
 
@@ -205,6 +214,15 @@ void registerAppTypes() {
     types.add<CommingSoon>();
     types.add<HomePlayer>();
     platform::StateMachineBehaviour::add<BaseUnitBehaviour>(BaseUnitBehaviour::typeName);
+    types.add<GameModePopup>();
+    types.add<GamePlayController>();
+    types.add<PlayerListPopup>();
+    types.add<PlayerListItem>();
+    types.add<AnimViewer>();
+    types.add<AnimViewerPlayerListPopup>();
+    types.add<AnimViewerPlayerListItem>();
+    types.add<AnimViewerAnimatorListPopup>();
+    types.add<AnimViewerAnimationListItem>();
     types.add<OneSignalManager>();
     types.add<AppUpdatePopup>();
     types.add<VersionDisplay>();
@@ -260,6 +278,7 @@ void registerAppTypes() {
     types.add<ModsDetailsPopupItem>();
     // The home screen's settings button opens the settings, which sit above the home screen.
     HomeManager::screens.settingsPopup = [] { SettingsPopup::Create(); };
+    HomeManager::screens.gameModePopup = [] { GameModePopup::Create(); };
 }
 
 } // namespace tromo

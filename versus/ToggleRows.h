@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tromo::platform {
+class ScrollRect;
+class Toggle;
+class ToggleGroup;
+} // namespace tromo::platform
+
+// The pieces the app's chooser popups share: rows made from a row template under a toggle group that
+// makes them exclusive, stacked top to bottom in a scroll view's content, filtered by a search text, and
+// scrolled to.
+namespace tromo::ToggleRows {
+
+// A new row from the template under the group's object, active, off and in the group; its object is
+// named `name`. Null when the template builds nothing or its object has no toggle.
+platform::Toggle* addRow(const nlohmann::json& rowTemplate, platform::ToggleGroup& group, std::string name);
+
+// Lays the active children of `content` out from the top down in sibling order, each as tall as its own
+// rectangle, and makes the content as tall as they are together.
+void stack(platform::GameObject& content);
+
+// The objects of the toggles that are still alive, in order.
+std::vector<platform::GameObject*> objectsOf(const std::vector<platform::Ref<platform::Toggle>>& toggles);
+
+// Moves every object to the end of its parent's children in the order given.
+void orderAs(const std::vector<platform::GameObject*>& objects);
+
+// Shows exactly the rows whose object name matches the search text (loosely, as every name search of the
+// app), all of them for an empty text, then stacks them again.
+void filter(const std::vector<platform::GameObject*>& rows, std::string_view search,
+            platform::GameObject& content);
+
+// Scrolls the content so that the row stands `offset` units below the top of the view (as far as the
+// scroll view lets the content go): the content's anchored position becomes (0, c - r - offset), with c
+// and r the heights of the content's and the row's pivots in the scroll view's own units.
+void snapTo(platform::ScrollRect& scrollRect, platform::GameObject& row, float offset);
+
+} // namespace tromo::ToggleRows
