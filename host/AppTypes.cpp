@@ -61,6 +61,16 @@
 #include "registration/RegisterTileScannerPopup.h"
 #include "registration/TutorialRegisterPopup.h"
 #include "roster_api/RosterManager.h"
+#include "roster_ui/RosterDotTweener.h"
+#include "roster_ui/RosterHeader.h"
+#include "roster_ui/RosterHomeContentContainer.h"
+#include "roster_ui/RosterItem.h"
+#include "roster_ui/RosterItemController.h"
+#include "roster_ui/RosterLevels.h"
+#include "roster_ui/RosterSortItem.h"
+#include "roster_ui/RosterSortPopup.h"
+#include "roster_ui/RosterSumUp.h"
+#include "roster_ui/RosterSumUpLevel.h"
 #include "versus/GamePlayManager.h"
 
 namespace tromo {
@@ -137,6 +147,16 @@ void registerAppTypes() {
     types.add<TutorialRegisterPopup>();
     // The account's popups sit below the roster client, which does the deleting.
     DeleteAccountPopup::cancelAccount = [] { RosterManager::StartCancelAccout(); };
+    types.add<RosterHomeContentContainer>();
+    types.add<RosterItem>();
+    types.add<RosterItemController>();
+    types.add<RosterSortPopup>();
+    types.add<RosterSortItem>();
+    types.add<RosterHeader>();
+    types.add<RosterSumUp>();
+    types.add<RosterSumUpLevel>();
+    types.add<RosterLevels>();
+    types.add<RosterDotTweener>();
 }
 
 } // namespace tromo
