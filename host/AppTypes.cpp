@@ -71,6 +71,8 @@
 #include "roster_ui/RosterSortPopup.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
+#include "roster_ui/SearchTileInfoResult.h"
+#include "roster_ui/TileHistoryRow.h"
 #include "versus/GamePlayManager.h"
 
 namespace tromo {
@@ -157,6 +159,9 @@ void registerAppTypes() {
     types.add<RosterSumUpLevel>();
     types.add<RosterLevels>();
     types.add<RosterDotTweener>();
+    types.add<SearchTileInfoResult>();
+    types.add<TileHistoryRow>();
+    RosterHomeContentContainer::showTileInfo = SearchTileInfoResult::showIn;
 }
 
 } // namespace tromo
