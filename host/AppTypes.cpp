@@ -71,7 +71,16 @@
 #include "roster_ui/RosterSortPopup.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
+#include "roster_ui/ListTTN.h"
+#include "roster_ui/RosterDetailBadges.h"
+#include "roster_ui/RosterDetailInformation.h"
+#include "roster_ui/RosterInfoPopup.h"
+#include "roster_ui/RosterTromoItem.h"
+#include "roster_ui/RosterTromos.h"
+#include "roster_ui/RosterVersusValues.h"
 #include "roster_ui/SearchTileInfoResult.h"
+#include "roster_ui/TTNItem.h"
+#include "roster_ui/TTNListPopup.h"
 #include "roster_ui/TileHistoryRow.h"
 #include "versus/GamePlayManager.h"
 
@@ -161,7 +170,18 @@ void registerAppTypes() {
     types.add<RosterDotTweener>();
     types.add<SearchTileInfoResult>();
     types.add<TileHistoryRow>();
+    types.add<RosterInfoPopup>();
+    types.add<RosterDetailInformation>();
+    types.add<RosterDetailBadges>();
+    types.add<RosterDetailBadgesSlot>();
+    types.add<RosterTromos>();
+    types.add<RosterTromoItem>();
+    types.add<RosterVersusValues>();
+    types.add<ListTTN>();
+    types.add<TTNItem>();
+    types.add<TTNListPopup>();
     RosterHomeContentContainer::showTileInfo = SearchTileInfoResult::showIn;
+    RosterItem::openDetails = [](RosterItem& item) { RosterInfoPopup::Create(item); };
 }
 
 } // namespace tromo
