@@ -75,11 +75,13 @@
 #include "roster_ui/RosterDetailBadges.h"
 #include "roster_ui/RosterDetailInformation.h"
 #include "roster_ui/RosterInfoPopup.h"
+#include "roster_ui/RosterInfoTileRotate.h"
 #include "roster_ui/RosterTromoItem.h"
 #include "roster_ui/RosterTromos.h"
 #include "roster_ui/RosterVersusValues.h"
 #include "roster_ui/SearchTileInfoResult.h"
 #include "roster_ui/TTNItem.h"
+#include "roster_ui/TesselonRotateAndZoom.h"
 #include "roster_ui/TTNListPopup.h"
 #include "roster_ui/TileHistoryRow.h"
 #include "versus/GamePlayManager.h"
@@ -180,6 +182,8 @@ void registerAppTypes() {
     types.add<ListTTN>();
     types.add<TTNItem>();
     types.add<TTNListPopup>();
+    types.add<RosterInfoTileRotate>();
+    types.add<TesselonRotateAndZoom>();
     RosterHomeContentContainer::showTileInfo = SearchTileInfoResult::showIn;
     RosterItem::openDetails = [](RosterItem& item) { RosterInfoPopup::Create(item); };
 }
