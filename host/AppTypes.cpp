@@ -71,10 +71,12 @@
 #include "roster_ui/RosterSortPopup.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
+#include "roster_ui/CardItem.h"
 #include "roster_ui/ListTTN.h"
 #include "roster_ui/RosterDetailBadges.h"
 #include "roster_ui/RosterDetailInformation.h"
 #include "roster_ui/RosterInfoPopup.h"
+#include "roster_ui/RosterFavoriteNotification.h"
 #include "roster_ui/RosterInfoTileRotate.h"
 #include "roster_ui/RosterTromoItem.h"
 #include "roster_ui/RosterTromos.h"
@@ -82,6 +84,9 @@
 #include "roster_ui/SearchTileInfoResult.h"
 #include "roster_ui/TTNItem.h"
 #include "roster_ui/TesselonRotateAndZoom.h"
+#include "roster_ui/TilesBackground.h"
+#include "roster_ui/TilesBackgroundImage.h"
+#include "roster_ui/tooltips.h"
 #include "roster_ui/TTNListPopup.h"
 #include "roster_ui/TileHistoryRow.h"
 #include "versus/GamePlayManager.h"
@@ -184,6 +189,11 @@ void registerAppTypes() {
     types.add<TTNListPopup>();
     types.add<RosterInfoTileRotate>();
     types.add<TesselonRotateAndZoom>();
+    types.add<RosterFavoriteNotification>();
+    types.add<CardItem>();
+    types.add<tooltips>();
+    types.add<TilesBackground>();
+    types.add<TilesBackgroundImage>();
     RosterHomeContentContainer::showTileInfo = SearchTileInfoResult::showIn;
     RosterItem::openDetails = [](RosterItem& item) { RosterInfoPopup::Create(item); };
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "roster_api/RosterManager.h"
 #include "roster_ui/ListTTN.h"
+#include "roster_ui/RosterFavoriteNotification.h"
 #include "roster_ui/RosterHomeContentContainer.h"
 #include "roster_ui/RosterItem.h"
 #include "roster_ui/RosterTromos.h"
@@ -56,6 +57,7 @@ void RosterDetailInformation::bind(TypeBuilder<RosterDetailInformation>& b) {
         .TROMO_FIELD(favouriteButton)
         .TROMO_FIELD(favouriteIconImg)
         .TROMO_FIELD(deregisterText)
+        .TROMO_FIELD(favoriteNotification)
         .TROMO_FIELD(favoriteColor)
         .TROMO_FIELD(notFavoriteColor)
         .TROMO_METHOD(DeregisterClicked)
@@ -163,6 +165,8 @@ void RosterDetailInformation::onFavoriteClicked() {
     // favourites; an item always lives on the page.
     if (RosterHomeContentContainer* page = RosterHomeContentContainer::instance.get())
         page->setFavorite(*item, !item->isFavorite());
+    if (RosterFavoriteNotification* notice = favoriteNotification.get())
+        notice->show(item->isFavorite());
     setRoster(*item);
 }
 

@@ -21,6 +21,7 @@ class Text;
 namespace tromo {
 
 class ListTTN;
+class RosterFavoriteNotification;
 class RosterItem;
 class RosterTromos;
 class RosterVersusValues;
@@ -49,6 +50,8 @@ public:
     platform::Ref<platform::GameObject> favouriteButton;
     platform::Ref<platform::Image> favouriteIconImg;
     platform::Ref<platform::Text> deregisterText;
+    // Says that the mark was set or cleared.
+    platform::Ref<RosterFavoriteNotification> favoriteNotification;
     platform::Ref<RosterItem> currentRosterItem;
     // Set by the details popup: a copy was chosen.
     std::function<void(Tile&)> OnTileSelected;

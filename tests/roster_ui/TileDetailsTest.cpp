@@ -5,6 +5,7 @@
 #include "roster_ui/ListTTN.h"
 #include "roster_ui/RosterDetailBadges.h"
 #include "roster_ui/RosterDetailInformation.h"
+#include "roster_ui/RosterFavoriteNotification.h"
 #include "roster_ui/RosterInfoPopup.h"
 #include "roster_ui/RosterTromos.h"
 #include "roster_ui/RosterVersusValues.h"
@@ -102,6 +103,10 @@ TEST_F(TileDetailsTest, TwoCopiesShowTheChooserTheDesignPanelsAndAFavouriteIsSen
     ASSERT_TRUE(app().click("RosterInfoPopup/Container/Info/FavouriteButton"));
     EXPECT_TRUE(avery.isFavorite());
     EXPECT_EQ(info.favouriteIconImg->color, info.favoriteColor);
+    RosterFavoriteNotification& notice = *info.favoriteNotification;
+    app().step(2);
+    EXPECT_TRUE(notice.messageFrameImg->gameObject().activeSelf());
+    EXPECT_EQ(notice.messageText->text, notice.activeMessage);
     std::vector<std::string> owned;
     for (RosterItem* i : page->gridItems())
         if (!i->isDemoItem())
@@ -118,6 +123,9 @@ TEST_F(TileDetailsTest, TwoCopiesShowTheChooserTheDesignPanelsAndAFavouriteIsSen
     }
     std::sort(sentIds.begin(), sentIds.end());
     EXPECT_EQ(sentIds, (std::vector<std::string>{"T000000001", "T000000002"}));
+    app().advance(4.2f);
+    EXPECT_FALSE(notice.messageFrameImg->gameObject().activeSelf())
+        << "the notification goes after a few seconds";
 }
 
 TEST_F(TileDetailsTest, ADemoItemShowsItsArtOnBothFacesWithNoBadgesDeregisterOrFavourite) {
