@@ -57,6 +57,9 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiTypes.h"
 #include "registration/BarcodeAwardedPopup.h"
+#include "registration/CardItem.h"
+#include "registration/DeregisterTilePopup.h"
+#include "registration/NewAcquiredTilesPopup.h"
 #include "registration/RegisterDigitalDropScannerPopup.h"
 #include "registration/RegisterTileScannerPopup.h"
 #include "registration/TutorialRegisterPopup.h"
@@ -71,7 +74,6 @@
 #include "roster_ui/RosterSortPopup.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
-#include "roster_ui/CardItem.h"
 #include "roster_ui/ListTTN.h"
 #include "roster_ui/RosterDetailBadges.h"
 #include "roster_ui/RosterDetailInformation.h"
@@ -89,6 +91,13 @@
 #include "roster_ui/tooltips.h"
 #include "roster_ui/TTNListPopup.h"
 #include "roster_ui/TileHistoryRow.h"
+#include "roster_ui/ModsDetailsPopup.h"
+#include "roster_ui/ModsDetailsPopupItem.h"
+#include "roster_ui/RosterModsConfirmPanel.h"
+#include "roster_ui/RosterModsFilterButton.h"
+#include "roster_ui/RosterModsItem.h"
+#include "roster_ui/RosterModsListPanel.h"
+#include "roster_ui/RosterModsPopup.h"
 #include "versus/GamePlayManager.h"
 
 namespace tromo {
@@ -190,12 +199,21 @@ void registerAppTypes() {
     types.add<RosterInfoTileRotate>();
     types.add<TesselonRotateAndZoom>();
     types.add<RosterFavoriteNotification>();
-    types.add<CardItem>();
     types.add<tooltips>();
     types.add<TilesBackground>();
     types.add<TilesBackgroundImage>();
     RosterHomeContentContainer::showTileInfo = SearchTileInfoResult::showIn;
     RosterItem::openDetails = [](RosterItem& item) { RosterInfoPopup::Create(item); };
+    types.add<CardItem>();
+    types.add<NewAcquiredTilesPopup>();
+    types.add<DeregisterTilePopup>();
+    types.add<RosterModsPopup>();
+    types.add<RosterModsListPanel>();
+    types.add<RosterModsItem>();
+    types.add<RosterModsFilterButton>();
+    types.add<RosterModsConfirmPanel>();
+    types.add<ModsDetailsPopup>();
+    types.add<ModsDetailsPopupItem>();
 }
 
 } // namespace tromo

@@ -3,17 +3,16 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
+#include "roster_ui/ModsDetailsPopup.h"
 #include "roster_ui/RosterHomeContentContainer.h"
 #include "roster_ui/RosterItem.h"
+#include "roster_ui/RosterModsPopup.h"
 
 #include <algorithm>
 
 namespace tromo {
 
 using namespace platform;
-
-std::function<void(const Tile&)> RosterDetailBadges::openModsPopup;
-std::function<void(const Tile&)> RosterDetailBadges::openModsDetails;
 
 void RosterDetailBadgesSlot::bind(TypeBuilder<RosterDetailBadgesSlot>& b) {
     b.TROMO_FIELD(isDefault).TROMO_FIELD(isDisabled).TROMO_FIELD(image).TROMO_METHOD(onClick);
@@ -74,9 +73,11 @@ void RosterDetailBadges::onBadgeClick(int badgeIdx) {
     const RosterDetailBadgesSlot* slot = slots[static_cast<std::size_t>(badgeIdx)].get();
     if (!slot || slot->isDisabled)
         return;
-    const auto& open = slot->isDefault ? openModsPopup : openModsDetails;
-    if (open)
-        open(*item->currentTile);
+    // An empty place attaches a mod to the copy; a filled one shows the copy's mods.
+    if (slot->isDefault)
+        RosterModsPopup::Create(*item->currentTile);
+    else
+        ModsDetailsPopup::Create(*item->currentTile);
 }
 
 } // namespace tromo

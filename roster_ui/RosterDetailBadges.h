@@ -6,7 +6,6 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,11 +39,6 @@ public:
     // Every slot below, inactive ones included, in hierarchy order; found when the badges wake.
     std::vector<platform::Ref<RosterDetailBadgesSlot>> slots;
     platform::Ref<RosterItem> currentItem;
-
-    // The mods screens sit above this folder and fill these when they are built: attach a mod to a tile,
-    // and show a tile's mods. Empty: the press does nothing.
-    static std::function<void(const Tile&)> openModsPopup;
-    static std::function<void(const Tile&)> openModsDetails;
 
     void setRoster(RosterItem& item);
     void onBadgeClick(int badgeIdx);

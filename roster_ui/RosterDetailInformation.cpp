@@ -9,6 +9,7 @@
 #include "platform/engine/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "registration/DeregisterTilePopup.h"
 #include "roster_api/RosterManager.h"
 #include "roster_ui/ListTTN.h"
 #include "roster_ui/RosterFavoriteNotification.h"
@@ -21,8 +22,6 @@
 namespace tromo {
 
 using namespace platform;
-
-std::function<void(const std::string&)> RosterDetailInformation::openDeregister;
 
 namespace {
 void setText(const Ref<Text>& text, std::string value) {
@@ -123,8 +122,8 @@ void RosterDetailInformation::chooseCopy(Tile& tile) {
 
 void RosterDetailInformation::DeregisterClicked() {
     RosterItem* item = currentRosterItem.get();
-    if (item && item->currentTile && openDeregister)
-        openDeregister(item->currentTile->_id);
+    if (item && item->currentTile)
+        DeregisterTilePopup::Create(item->currentTile->_id);
 }
 
 void RosterDetailInformation::onCodeClicked() {

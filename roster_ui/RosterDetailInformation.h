@@ -59,11 +59,6 @@ public:
     platform::Color favoriteColor{0.9f, 0.16f, 0.2f, 1};
     platform::Color notFavoriteColor{0.55f, 0.6f, 0.66f, 1};
 
-    // Opens the de-registration popup for a tile id (here and in the copy list popup). That popup sits in
-    // a folder below this one that cannot know these screens; the composition root fills the slot.
-    // Empty: de-registering does nothing.
-    static std::function<void(const std::string& tileId)> openDeregister;
-
     void setRoster(RosterItem& item);
     void DeregisterClicked();
     void onCodeClicked();

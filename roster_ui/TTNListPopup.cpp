@@ -10,7 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
-#include "roster_ui/RosterDetailInformation.h"
+#include "registration/DeregisterTilePopup.h"
 
 namespace tromo {
 
@@ -103,8 +103,7 @@ void TTNListPopup::close() {
 
 void TTNListPopup::deregisterSelection() {
     if (selectedTile && !selectedTile->_id.empty()) {
-        if (RosterDetailInformation::openDeregister)
-            RosterDetailInformation::openDeregister(selectedTile->_id);
+        DeregisterTilePopup::Create(selectedTile->_id);
         close();
     }
 }

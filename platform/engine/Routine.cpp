@@ -129,7 +129,7 @@ void RoutineScheduler::step(Entry& entry) {
 void RoutineScheduler::finish(Entry& entry) {
     if (entry.finished) return;
     entry.finished = true;
-    // Children go down with their parent, within this walk of the list.
+    // Children go down with their parent, and the list is compacted only after the walk over it.
     ++passDepth_;
     for (auto& e : entries_) {
         if (e->parent == entry.id && !e->finished) finish(*e);

@@ -564,11 +564,15 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
         if (action == "Assign" || action == "Unassign") {
             if (!modId)
                 return status("Mod Does not exist");
-            auto m = db.prepare("SELECT id, owner, tile_id, name, type FROM mods WHERE code = ?");
-            m.bind(1, *modId);
+            // The app names a mod by its printed code when it registers a card, and by its database id (as
+            // decimal text) when it attaches one it holds to a tile.
+            auto m = db.prepare("SELECT id, owner, tile_id, name, type, code FROM mods WHERE code = ?1 OR "
+                                "(?2 AND CAST(id AS TEXT) = ?1) ORDER BY code = ?1 DESC LIMIT 1");
+            m.bind(1, *modId).bind(2, tileId && action == "Assign" ? 1 : 0);
             if (!m.step())
                 return status("Mod Does not exist");
             const std::string modOwner = m.text(1), modTile = m.text(2);
+            modId = m.text(5);
             if (tileId && (!exists || owner != std::optional<std::string>(user)))
                 return status(exists ? "User does not own this tile" : "Tile Not Found");
             if (action == "Unassign") {

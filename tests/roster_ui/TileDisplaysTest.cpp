@@ -1,7 +1,7 @@
 #include "platform/engine/Input.h"
 #include "platform/headless/TouchScript.h"
 #include "platform/ui/Image.h"
-#include "roster_ui/CardItem.h"
+#include "registration/CardItem.h"
 #include "roster_ui/TilesBackground.h"
 #include "roster_ui/tooltips.h"
 #include "tests/roster_ui/RosterPageFixture.h"

@@ -1,4 +1,4 @@
-#include "roster_ui/CardItem.h"
+#include "registration/CardItem.h"
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
@@ -15,11 +15,12 @@ void CardItem::bind(TypeBuilder<CardItem>& b) {
 
 void CardItem::init(const Tile& tile) {
     gameObject().setName(tile.Player);
+    Image* picture = image.get();
+    if (!picture)
+        return;
     const RosterManager* roster = RosterManager::instance.get();
-    if (const PicturePtr art = roster ? roster->getItemSprite(&tile) : nullptr) {
-        if (Image* picture = image.get())
-            picture->sprite = art->name;
-    }
+    const PicturePtr artwork = roster ? roster->getItemSprite(&tile) : nullptr;
+    picture->sprite = artwork ? artwork->name : std::string();
 }
 
 } // namespace tromo
