@@ -64,6 +64,8 @@ protected:
 TEST_F(TileDetailsTest, TwoCopiesShowTheChooserTheDesignPanelsAndAFavouriteIsSentForEachCopy) {
     RosterInfoPopup* popup = open(kAvery);
     ASSERT_NE(popup, nullptr);
+    for (const std::string& line : app().logLines())
+        EXPECT_EQ(line.find("error: RosterInfoPopup"), std::string::npos) << line;
     RosterDetailInformation& info = *popup->detailInformation;
     RosterItem& avery = *item(kAvery);
     EXPECT_EQ(textOf(info.nameTxt), "Avery Brooks");
