@@ -141,9 +141,17 @@ void RosterDetailInformation::onListTTNClicked() {
                          [this, self = Ref<RosterDetailInformation>(this)](TTNListPopup& popup) {
                              if (!self)
                                  return;
+                             // NOTE: the panel is shown again for the chosen copy (its id, the embedded
+                             // chooser, the badges), not only the item's current copy changed, so that it
+                             // never shows the previous copy's id.
                              copyListChoice_ = popup.OnTileSelected.subscribe([this](Tile& tile) {
-                                 if (RosterItem* chosenFor = currentRosterItem.get())
-                                     chosenFor->currentTile = &tile;
+                                 RosterItem* chosenFor = currentRosterItem.get();
+                                 if (!chosenFor)
+                                     return;
+                                 chosenFor->currentTile = &tile;
+                                 setRoster(*chosenFor);
+                                 if (OnTileSelected)
+                                     OnTileSelected(tile);
                              });
                          });
 }

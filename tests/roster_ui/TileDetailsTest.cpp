@@ -3,12 +3,15 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "roster_ui/ListTTN.h"
+#include "roster_ui/ModsDetailsPopup.h"
 #include "roster_ui/RosterDetailBadges.h"
 #include "roster_ui/RosterDetailInformation.h"
 #include "roster_ui/RosterFavoriteNotification.h"
 #include "roster_ui/RosterInfoPopup.h"
+#include "roster_ui/RosterModsPopup.h"
 #include "roster_ui/RosterTromos.h"
 #include "roster_ui/RosterVersusValues.h"
+#include "roster_ui/TTNListPopup.h"
 #include "tests/roster_ui/RosterPageFixture.h"
 
 #include <algorithm>
@@ -178,6 +181,80 @@ TEST_F(TileDetailsTest, TheDetailsCloseBySlidingAwayOnTheBackKeyAndByThemselvesW
     roster().onRedeemSuccess.invoke(RedeemResult{});
     app().advance(0.5f);
     EXPECT_FALSE(RosterInfoPopup::Instance);
+}
+
+} // namespace
+} // namespace tromo::testing
+
+namespace tromo::testing {
+namespace {
+
+TEST_F(TileDetailsTest, TheCopyListPopupStoresAndAnnouncesAChosenCopyOnlyWhenSelectConfirmsIt) {
+    TTNListPopup::Create({}, nullptr, [](TTNListPopup&) {});
+    app().step(5);
+    EXPECT_FALSE(TTNListPopup::instance) << "an empty list opens nothing";
+
+    RosterInfoPopup* popup = open(kAvery);
+    ASSERT_NE(popup, nullptr);
+    RosterItem& avery = *item(kAvery);
+    Tile* first = avery.currentTile;
+    Tile* other = avery.tiles[0] == first ? avery.tiles[1] : avery.tiles[0];
+    const std::string storedBefore = app().preferences().getString(kAvery);
+    ASSERT_TRUE(app().click("RosterInfoPopup/Container/Info/TTN_Panel/AllCopies"));
+    ASSERT_TRUE(app().runUntil(
+        [] { return TTNListPopup::instance && TTNListPopup::instance->toggleItems.size() == 2; }, 3));
+    TTNListPopup& list = *TTNListPopup::instance;
+    EXPECT_EQ(list.selectedTile, first);
+    TTNItem* otherItem = nullptr;
+    for (const Ref<TTNItem>& i : list.toggleItems)
+        if (i && i->tile == other)
+            otherItem = i.get();
+    ASSERT_NE(otherItem, nullptr);
+    otherItem->toggle()->setIsOn(true);
+    EXPECT_EQ(list.selectedTile, other);
+    EXPECT_EQ(app().preferences().getString(kAvery), storedBefore)
+        << "nothing is stored before the choice is confirmed";
+    EXPECT_EQ(avery.currentTile, first);
+    ASSERT_TRUE(app().click("TTNListPopup/Panel/SelectButton"));
+    app().step(2);
+    EXPECT_EQ(app().preferences().getString(kAvery), other->_id);
+    EXPECT_EQ(avery.currentTile, other);
+    EXPECT_EQ(textOf(popup->detailInformation->tromoIdTxt), other->_id) << "the details show the chosen copy";
+    EXPECT_FALSE(TTNListPopup::instance);
+}
+
+} // namespace
+} // namespace tromo::testing
+
+namespace tromo::testing {
+namespace {
+
+TEST_F(TileDetailsTest, TheBadgesShowTheCopysModsAndOpenTheModsScreensForAnEmptyOrAFilledPlace) {
+    RosterItem& zion = *item(kZion);
+    Mod autograph;
+    autograph.Name = "Autograph";
+    autograph.Type = "Autograph";
+    autograph.ModID = "M1";
+    zion.currentTile->Mods = std::vector<Mod>{autograph};
+    RosterInfoPopup* popup = open(zion);
+    ASSERT_NE(popup, nullptr);
+    RosterDetailBadges& badges = *popup->badges;
+    ASSERT_GE(badges.slots.size(), 2u);
+    EXPECT_FALSE(badges.slots[0]->isDefault);
+    ASSERT_TRUE(badges.slots[0]->mod.has_value());
+    EXPECT_EQ(badges.slots[0]->mod->ModID, "M1");
+    EXPECT_EQ(badges.slots[0]->image->sprite, page->getModSpriteFromType(autograph.MOD_TYPE()));
+    EXPECT_TRUE(badges.slots[1]->isDefault);
+    EXPECT_EQ(badges.slots[1]->image->sprite, badges.defaultSprite);
+
+    ASSERT_TRUE(app().click("RosterInfoPopup/Container/Badges/Slot1"));
+    ASSERT_TRUE(app().runUntil([] { return RosterModsPopup::instance.get() != nullptr; }, 3))
+        << "an empty place attaches a mod";
+    RosterModsPopup::instance->Close();
+    app().step(2);
+    ASSERT_TRUE(app().click("RosterInfoPopup/Container/Badges/Slot0"));
+    ASSERT_TRUE(app().runUntil([] { return ModsDetailsPopup::instance.get() != nullptr; }, 3))
+        << "a filled place shows the mods";
 }
 
 } // namespace
