@@ -94,6 +94,23 @@
 #include "roster_ui/RosterSortPopup.h"
 #include "roster_ui/RosterSumUp.h"
 #include "roster_ui/RosterSumUpLevel.h"
+#include "roster_ui/ListTTN.h"
+#include "roster_ui/RosterDetailBadges.h"
+#include "roster_ui/RosterDetailInformation.h"
+#include "roster_ui/RosterInfoPopup.h"
+#include "roster_ui/RosterFavoriteNotification.h"
+#include "roster_ui/RosterInfoTileRotate.h"
+#include "roster_ui/RosterTromoItem.h"
+#include "roster_ui/RosterTromos.h"
+#include "roster_ui/RosterVersusValues.h"
+#include "roster_ui/SearchTileInfoResult.h"
+#include "roster_ui/TTNItem.h"
+#include "roster_ui/TesselonRotateAndZoom.h"
+#include "roster_ui/TilesBackground.h"
+#include "roster_ui/TilesBackgroundImage.h"
+#include "roster_ui/tooltips.h"
+#include "roster_ui/TTNListPopup.h"
+#include "roster_ui/TileHistoryRow.h"
 #include "roster_ui/ModsDetailsPopup.h"
 #include "roster_ui/ModsDetailsPopupItem.h"
 #include "roster_ui/RosterModsConfirmPanel.h"
@@ -266,6 +283,26 @@ void registerAppTypes() {
     types.add<RosterSumUpLevel>();
     types.add<RosterLevels>();
     types.add<RosterDotTweener>();
+    types.add<SearchTileInfoResult>();
+    types.add<TileHistoryRow>();
+    types.add<RosterInfoPopup>();
+    types.add<RosterDetailInformation>();
+    types.add<RosterDetailBadges>();
+    types.add<RosterDetailBadgesSlot>();
+    types.add<RosterTromos>();
+    types.add<RosterTromoItem>();
+    types.add<RosterVersusValues>();
+    types.add<ListTTN>();
+    types.add<TTNItem>();
+    types.add<TTNListPopup>();
+    types.add<RosterInfoTileRotate>();
+    types.add<TesselonRotateAndZoom>();
+    types.add<RosterFavoriteNotification>();
+    types.add<tooltips>();
+    types.add<TilesBackground>();
+    types.add<TilesBackgroundImage>();
+    RosterHomeContentContainer::showTileInfo = SearchTileInfoResult::showIn;
+    RosterItem::openDetails = [](RosterItem& item) { RosterInfoPopup::Create(item); };
     types.add<CardItem>();
     types.add<NewAcquiredTilesPopup>();
     types.add<DeregisterTilePopup>();

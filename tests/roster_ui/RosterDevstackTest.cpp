@@ -13,7 +13,9 @@
 #include "platform/ui/InputField.h"
 #include "roster_api/RosterManager.h"
 #include "roster_ui/RosterHomeContentContainer.h"
+#include "roster_ui/RosterInfoPopup.h"
 #include "roster_ui/RosterItem.h"
+#include "registration/DeregisterTilePopup.h"
 #include "services/devstack/Devstack.h"
 #include "services/rosterapi/RosterApiModule.h"
 #include "services/userpool/UserPoolModule.h"
@@ -211,6 +213,43 @@ TEST_F(RosterAgainstTheDevstack, TheSignedInRosterGroupsOrdersStoresFavouritesAn
     EXPECT_EQ(shown->TromoID, roster.getRosterResult().TromoID);
     EXPECT_FALSE(shown->History.empty());
     EXPECT_TRUE(page->searchTTNResult->activeSelf());
+}
+
+} // namespace
+} // namespace tromo::testing
+
+namespace tromo::testing {
+namespace {
+
+TEST_F(RosterAgainstTheDevstack, TheDetailsStoreAFavouriteAndCloseWhenTheirLastCopyIsDeregistered) {
+    rosterApi->giveTile("collector-2", kAvery);
+    rosterApi->giveTile("collector-2", kAvery);
+    const std::string dante = rosterApi->giveTile("collector-2", kDante);
+    signInAndOpenPage();
+    const RosterManager& roster = *RosterManager::instance;
+
+    item(kDante)->onClick();
+    ASSERT_TRUE(app->runUntil([] { return RosterInfoPopup::Instance && RosterInfoPopup::Instance->currentRosterItem; }, 5));
+    app->advance(0.5f);
+    ASSERT_TRUE(app->click("RosterInfoPopup/Container/Info/FavouriteButton"));
+    ASSERT_TRUE(app->runUntil([&] { return app->logged("updateTile Response as string: "); }, 10));
+    ASSERT_TRUE(RosterManager::StartGetRoster().has_value());
+    ASSERT_TRUE(app->runUntil(
+        [&] {
+            const auto& tiles = roster.getRosterResult().Tiles;
+            return std::any_of(tiles.begin(), tiles.end(), [&](const Tile& t) { return t._id == dante && t.Favorite; });
+        },
+        10))
+        << "the mark is stored at the roster API";
+
+    // De-registering the only copy from the details closes them.
+    ASSERT_TRUE(app->click("RosterInfoPopup/Container/DeregisterButton"));
+    ASSERT_TRUE(app->runUntil([] { return DeregisterTilePopup::instanceObject.get() != nullptr; }, 5));
+    EXPECT_EQ(DeregisterTilePopup::instanceObject->currentId, dante);
+    DeregisterTilePopup::instanceObject->onConfirmClicked();
+    ASSERT_TRUE(app->runUntil([] { return !RosterInfoPopup::Instance; }, 10));
+    const auto& tiles = roster.getRosterResult().Tiles;
+    EXPECT_TRUE(std::none_of(tiles.begin(), tiles.end(), [&](const Tile& t) { return t._id == dante; }));
 }
 
 } // namespace
