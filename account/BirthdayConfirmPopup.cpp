@@ -68,8 +68,8 @@ void BirthdayConfirmPopup::Start() {
     }
     // Nothing is chosen yet: today's date would make anyone under age.
     Utils::setButtonInteractable(continueButton.get(), false, 1, 0.5f);
-    BasePopup::preload("PreAccountPopup");
-    BasePopup::preload("ExistingAccountPopup");
+    BasePopup::preLoadPopup("PreAccountPopup");
+    BasePopup::preLoadPopup("ExistingAccountPopup");
 }
 
 void BirthdayConfirmPopup::OnDestroy() {

@@ -79,7 +79,7 @@ void AnimViewerPlayerListPopup::Create(LEVEL lv,
 void AnimViewerPlayerListPopup::Start() {
     BasePopup::Start();
     // The figure's loading shows the waiting popup as soon as a player is applied.
-    BasePopup::preload("WaitingPopup");
+    BasePopup::preLoadPopup("WaitingPopup");
     currentState = STATE::LEVEL;
     startRebuild();
 }

@@ -34,7 +34,7 @@ Routine createPopup(std::string key, std::function<void(GameObject&)> callback) 
 
 } // namespace
 
-void BasePopup::preload(const std::string& key) {
+void BasePopup::preLoadPopup(const std::string& key) {
     ContentCatalogue* content = services().content;
     if (content && content->find(key))
         content->loadKept<PrefabAsset>(key);

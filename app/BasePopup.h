@@ -28,7 +28,7 @@ public:
     static platform::RoutineHandle GeneralCreate(std::string key, std::function<void(platform::GameObject&)> callback);
     // Starts loading a popup's template ahead of its first use, so that it opens without a wait; a key the
     // catalogue lacks is left alone, there being nothing to gain from a load that can only fail.
-    static void preload(const std::string& key);
+    static void preLoadPopup(const std::string& key);
 
     virtual void Close();
 

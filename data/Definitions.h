@@ -171,6 +171,8 @@ struct EVENT {
     };
     struct DISPLAY {
         static constexpr std::string_view PETS = "pets";
+        // A name a display template can bear; the app compares with it nowhere.
+        static constexpr std::string_view CHRISTMAS_TREE = "Christmas Tree";
     };
 };
 
