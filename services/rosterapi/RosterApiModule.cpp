@@ -405,7 +405,8 @@ Reply RosterApiModule::handle(std::string_view method, std::string_view endpoint
         if (!q.step())
             return reply(200, json{{"Message", "Tile Not Found"}, {"Tile", id}, {"History", json::array()}});
         const std::string owner = q.text(4);
-        json info = {{"Message", owner.empty() ? "Not registered" : "Registered"},
+        // A message is for a lookup that found nothing: the app shows it in place of the tile's details.
+        json info = {{"Message", ""},
                      {"Tile", q.text(0)},
                      {"Player", q.text(1)},
                      {"Level", q.text(2)},

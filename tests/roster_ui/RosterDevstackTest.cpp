@@ -13,6 +13,7 @@
 #include "platform/ui/InputField.h"
 #include "roster_api/RosterManager.h"
 #include "roster_ui/RosterHomeContentContainer.h"
+#include "roster_ui/SearchTileInfoResult.h"
 #include "roster_ui/RosterInfoPopup.h"
 #include "roster_ui/RosterItem.h"
 #include "registration/DeregisterTilePopup.h"
@@ -202,17 +203,31 @@ TEST_F(RosterAgainstTheDevstack, TheSignedInRosterGroupsOrdersStoresFavouritesAn
 
     // A 10-character barcode is looked up: its owner and history.
     std::optional<RosterManager::TileInfo> shown;
+    const auto panelSlot = RosterHomeContentContainer::showTileInfo;
     RosterHomeContentContainer::showTileInfo = [&](GameObject&, const RosterManager::TileInfo& info) {
         shown = info;
     };
     page->findBarcodeInputField->setText(firstAvery);
     page->FindBarcode();
     ASSERT_TRUE(app->runUntil([&] { return shown.has_value(); }, 10));
-    RosterHomeContentContainer::showTileInfo = nullptr;
+    RosterHomeContentContainer::showTileInfo = panelSlot;
     EXPECT_EQ(shown->Tile, firstAvery);
     EXPECT_EQ(shown->TromoID, roster.getRosterResult().TromoID);
     EXPECT_FALSE(shown->History.empty());
     EXPECT_TRUE(page->searchTTNResult->activeSelf());
+
+    // The result panel itself shows the stand-in's answer: the details with the owner, no message.
+    page->findBarcodeInputField->setText(firstAvery);
+    page->FindBarcode();
+    SearchTileInfoResult* panel = nullptr;
+    ASSERT_TRUE(app->runUntil(
+        [&] {
+            panel = page->searchTTNResult->GetComponentInChildren<SearchTileInfoResult>(true);
+            return panel && panel->owner && !panel->owner->text.empty() && !panel->historyRows.empty();
+        },
+        10))
+        << "the owner and the history rows";
+    EXPECT_TRUE(panel->infoContainerObject->activeSelf());
 }
 
 } // namespace

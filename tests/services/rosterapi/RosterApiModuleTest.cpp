@@ -163,6 +163,7 @@ TEST_F(RosterApiModuleTest, RedeemActionsAndOwnership) {
     const auto lookup = get("tileinfo", "", {{"TileId", printed[0]}});
     ASSERT_EQ(lookup.status, 200) << lookup.body;
     const auto info = json::parse(lookup.body);
+    EXPECT_EQ(info["Message"], "") << "a found tile's details are shown, not a message";
     EXPECT_EQ(info["Owner"], "alice");
     EXPECT_EQ(info["TromoID"], "TR-alice");
     ASSERT_EQ(info["History"].size(), 1u);
