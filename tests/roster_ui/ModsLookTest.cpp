@@ -20,6 +20,7 @@
 #include "roster_ui/RosterModsItem.h"
 #include "roster_ui/RosterModsListPanel.h"
 #include "roster_ui/RosterModsPopup.h"
+#include "tests/support/OffscreenDesktopApp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,43 +54,10 @@ Tile sampleTile() {
     return tile;
 }
 
-class ModsLookTest : public ::testing::Test {
+class ModsLookTest : public ::testing::Test, public tromo::testing::OffscreenDesktopApp {
 protected:
-    ModsLookTest() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Log::setSink([](LogLevel, std::string_view) {});
-        dataDir = fs::temp_directory_path() / ("tromo-mods-look-" + std::to_string(getpid()));
-        fs::create_directories(dataDir);
-        BuildSettings::install(BuildSettings{});
-        window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
-        AppOptions options;
-        options.contentDir = TROMO_CONTENT_DIR;
-        options.dataDir = dataDir;
-        options.randomSeed = 1;
-        host = std::make_unique<AppHost>(
-            options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
-        renderer = std::make_unique<UiRenderer>(window->renderer());
-    }
-    ~ModsLookTest() override {
-        renderer.reset();
-        host.reset();
-        window.reset();
-        Log::setSink({});
-        std::error_code ignored;
-        fs::remove_all(dataDir, ignored);
-    }
+    ModsLookTest() : OffscreenDesktopApp("mods-look") {}
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            window->pumpEvents(host->engine());
-            window->beginFrame(host->engine());
-            host->tick(1.0f / 30);
-            renderer->draw(window->canvasWidth(), window->canvasHeight(),
-                           host->engine().clock().unscaledTime);
-            window->present();
-        }
-    }
     // The start-up, offline and past the intro, as far as the login screen.
     bool launch() {
         host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
@@ -146,10 +114,6 @@ protected:
             fs::copy_file(file, fs::path(dir) / file.filename(), fs::copy_options::overwrite_existing);
     }
 
-    fs::path dataDir;
-    std::unique_ptr<DesktopWindow> window;
-    std::unique_ptr<AppHost> host;
-    std::unique_ptr<UiRenderer> renderer;
 };
 
 TEST_F(ModsLookTest, TheModsTheNewTileAndTheDeregistrationPopupsFitTheirLabels) {

@@ -22,6 +22,8 @@
 #include "roster_ui/RosterItem.h"
 #include "tests/roster_ui/SampleRoster.h"
 
+#include "tests/support/OffscreenDesktopApp.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cstdlib>
@@ -31,38 +33,18 @@
 
 using namespace tromo;
 using namespace tromo::platform;
+using tromo::testing::OffscreenDesktopApp;
 
 namespace {
 
 // The roster page with the sample designs drawn by the desktop front end in an offscreen window, over
 // the app past its start-up; the picture is kept beside the test as roster-page.png.
 TEST(RosterPageLook, OwnedDesignsAreDrawnInTheirLevelColourAndTheOthersGreyed) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Log::setSink([](LogLevel, std::string_view) {});
-    const auto dataDir =
-        std::filesystem::temp_directory_path() / ("tromo-roster-look-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dataDir);
-    BuildSettings::install(BuildSettings{});
-    auto window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
-    ASSERT_TRUE(window->isOpen()) << window->error();
-    AppOptions options;
-    options.contentDir = TROMO_CONTENT_DIR;
-    options.dataDir = dataDir;
-    options.randomSeed = 1;
-    auto host = std::make_unique<AppHost>(
-        options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
-    auto renderer = std::make_unique<UiRenderer>(window->renderer());
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            window->pumpEvents(host->engine());
-            window->beginFrame(host->engine());
-            host->tick(1.0f / 30);
-            renderer->draw(window->canvasWidth(), window->canvasHeight(),
-                           host->engine().clock().unscaledTime);
-            window->present();
-        }
-    };
+    OffscreenDesktopApp app("roster-look");
+    ASSERT_TRUE(app.window->isOpen()) << app.window->error();
+    auto& window = app.window;
+    auto& host = app.host;
+    const auto frames = [&](int n) { app.frames(n); };
     host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
     host->preferences().setString(PlayerPrefConstants::TROMO_ID, "TR-0042");
     host->launch();
@@ -139,12 +121,6 @@ TEST(RosterPageLook, OwnedDesignsAreDrawnInTheirLevelColourAndTheOthersGreyed) {
     check(std::filesystem::current_path() / "roster-page-end.png", owned, greyed);
     EXPECT_GT(greyed, 5) << "the end of the grid shows the designs not owned";
 
-    renderer.reset();
-    host.reset();
-    window.reset();
-    Log::setSink({});
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir, ignored);
 }
 
 } // namespace

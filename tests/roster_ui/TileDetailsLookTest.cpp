@@ -23,6 +23,8 @@
 #include "roster_ui/RosterItem.h"
 #include "tests/roster_ui/SampleRoster.h"
 
+#include "tests/support/OffscreenDesktopApp.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cstdlib>
@@ -33,38 +35,18 @@
 
 using namespace tromo;
 using namespace tromo::platform;
+using tromo::testing::OffscreenDesktopApp;
 
 namespace {
 
 // The details of a design with two copies drawn by the desktop front end offscreen; the picture is kept
 // beside the test as tile-details.png.
 TEST(TileDetailsLook, TheDetailsPanelCoversThePageWithTheDesignsTextsDrawn) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Log::setSink([](LogLevel, std::string_view) {});
-    const auto dataDir =
-        std::filesystem::temp_directory_path() / ("tromo-details-look-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dataDir);
-    BuildSettings::install(BuildSettings{});
-    auto window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
-    ASSERT_TRUE(window->isOpen()) << window->error();
-    AppOptions options;
-    options.contentDir = TROMO_CONTENT_DIR;
-    options.dataDir = dataDir;
-    options.randomSeed = 1;
-    auto host = std::make_unique<AppHost>(
-        options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
-    auto renderer = std::make_unique<UiRenderer>(window->renderer());
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            window->pumpEvents(host->engine());
-            window->beginFrame(host->engine());
-            host->tick(1.0f / 30);
-            renderer->draw(window->canvasWidth(), window->canvasHeight(),
-                           host->engine().clock().unscaledTime);
-            window->present();
-        }
-    };
+    OffscreenDesktopApp app("details-look");
+    ASSERT_TRUE(app.window->isOpen()) << app.window->error();
+    auto& window = app.window;
+    auto& host = app.host;
+    const auto frames = [&](int n) { app.frames(n); };
     host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
     host->launch();
     for (int i = 0; i < 900; ++i) {
@@ -120,12 +102,6 @@ TEST(TileDetailsLook, TheDetailsPanelCoversThePageWithTheDesignsTextsDrawn) {
     EXPECT_GT(brightest(screenRect(*info.tromoIdTxt->gameObject().rectTransform())), 0.8f)
         << "the copy's id is drawn";
     SDL_FreeSurface(picture);
-
-    renderer.reset();
-    host.reset();
-    window.reset();
-    Log::setSink({});
-    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 
+#include "tests/support/OffscreenDesktopApp.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cstdlib>
@@ -23,46 +25,10 @@ namespace {
 
 // The desktop front end without a display: an offscreen window showing the app, which opens a scene
 // straight from the content pack.
-struct OffscreenApp : ::testing::Test {
-    OffscreenApp() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Log::setSink([](LogLevel, std::string_view) {});
-        dataDir = std::filesystem::temp_directory_path() / ("tromo-desktop-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dataDir);
-        BuildSettings::install(BuildSettings{});
-        window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
-        AppOptions options;
-        options.contentDir = TROMO_CONTENT_DIR;
-        options.dataDir = dataDir;
-        options.randomSeed = 1; // screenshots that repeat
-        host = std::make_unique<AppHost>(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
-        renderer = std::make_unique<UiRenderer>(window->renderer());
-    }
-    ~OffscreenApp() override {
-        renderer.reset();
-        host.reset();
-        window.reset();
-        Log::setSink({});
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
-    }
+struct OffscreenApp : ::testing::Test, tromo::testing::OffscreenDesktopApp {
+    OffscreenApp() : OffscreenDesktopApp("desktop-test") {}
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            window->pumpEvents(host->engine());
-            window->beginFrame(host->engine());
-            host->tick(1.0f / 30);
-            renderer->draw(window->canvasWidth(), window->canvasHeight(),
-                           host->engine().clock().unscaledTime);
-            window->present();
-        }
-    }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<DesktopWindow> window;
-    std::unique_ptr<AppHost> host;
-    std::unique_ptr<UiRenderer> renderer;
 };
 
 struct Picture {

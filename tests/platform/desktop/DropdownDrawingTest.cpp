@@ -11,6 +11,8 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiLayout.h"
 
+#include "tests/support/OffscreenDesktopApp.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cstdlib>
@@ -24,57 +26,8 @@ using namespace tromo::platform;
 namespace {
 
 // The app in an offscreen window, offline, run to "Login" with the age gate opened over it.
-struct DropdownDrawing : ::testing::Test {
-    DropdownDrawing() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Log::setSink([](LogLevel, std::string_view) {});
-        dataDir =
-            std::filesystem::temp_directory_path() / ("tromo-dropdown-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dataDir);
-        BuildSettings::install(BuildSettings{});
-        window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
-        AppOptions options;
-        options.contentDir = TROMO_CONTENT_DIR;
-        options.dataDir = dataDir;
-        options.randomSeed = 1;
-        host = std::make_unique<AppHost>(
-            options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
-        renderer = std::make_unique<UiRenderer>(window->renderer());
-    }
-    ~DropdownDrawing() override {
-        renderer.reset();
-        host.reset();
-        window.reset();
-        Log::setSink({});
-        std::error_code ignored;
-        std::filesystem::remove_all(dataDir, ignored);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            window->pumpEvents(host->engine());
-            window->beginFrame(host->engine());
-            host->tick(1.0f / 30);
-            renderer->draw(window->canvasWidth(), window->canvasHeight(),
-                           host->engine().clock().unscaledTime);
-            window->present();
-        }
-    }
-    bool framesUntil(const std::function<bool()>& done, int most = 600) {
-        for (int i = 0; i < most && !done(); ++i)
-            frames(1);
-        return done();
-    }
-    // A screenshot, as RGBA pixels; kept next to the test's data while it runs.
-    SDL_Surface* shot(const std::string& name) {
-        const auto file = dataDir / name;
-        if (!window->saveScreenshot(file))
-            return nullptr;
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        SDL_Surface* pixels = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        SDL_FreeSurface(loaded);
-        return pixels;
-    }
+struct DropdownDrawing : ::testing::Test, tromo::testing::OffscreenDesktopApp {
+    DropdownDrawing() : OffscreenDesktopApp("dropdown-test") {}
     // How many pixels of the rectangle (screen coordinates, origin at the lower left) are brighter than
     // the level in all three channels.
     static int brightIn(SDL_Surface* s, Rect r, int level = 200) {
@@ -88,10 +41,6 @@ struct DropdownDrawing : ::testing::Test {
         return n;
     }
 
-    std::filesystem::path dataDir;
-    std::unique_ptr<DesktopWindow> window;
-    std::unique_ptr<AppHost> host;
-    std::unique_ptr<UiRenderer> renderer;
 };
 
 } // namespace
