@@ -150,7 +150,8 @@ void AnimViewerAnimatorListPopup::ClearSearch() {
 
 void AnimViewerAnimatorListPopup::SnapTo(GameObject& row) {
     if (ScrollRect* view = scrollRect.get())
-        ToggleRows::snapTo(*view, row, kSnapOffset);
+        if (const RectTransform* target = row.rectTransform())
+            Utils::scrollToShow(*view, *target, kSnapOffset);
 }
 
 void AnimViewerAnimatorListPopup::OnDestroy() {

@@ -253,7 +253,8 @@ void AnimViewerPlayerListPopup::ClearSearch() {
 
 void AnimViewerPlayerListPopup::SnapTo(GameObject& row) {
     if (ScrollRect* view = scrollRect.get())
-        ToggleRows::snapTo(*view, row, kSnapOffset);
+        if (const RectTransform* target = row.rectTransform())
+            Utils::scrollToShow(*view, *target, kSnapOffset);
 }
 
 void AnimViewerPlayerListPopup::OnDestroy() {

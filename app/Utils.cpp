@@ -15,6 +15,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Text.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace tromo::Utils {
 
@@ -86,6 +89,26 @@ std::string JoinString(std::string_view separator, const std::vector<std::string
 }
 
 int MaxSortingOrderCanvas() { return Canvas::maxSortingOrder(); }
+
+namespace {
+// The height of the object's pivot in the view's own units.
+float pivotHeightIn(const RectTransform& view, const RectTransform& object) {
+    const UiFrame frame = uiFrame(object);
+    const Vector2 pivot{frame.rect.x + frame.rect.width * object.pivot.x,
+                        frame.rect.y + frame.rect.height * object.pivot.y};
+    return screenToLocal(view, frame.toScreen(pivot)).y;
+}
+} // namespace
+
+void scrollToShow(ScrollRect& scrollRect, const RectTransform& target, float offset) {
+    RectTransform* view = scrollRect.gameObject().rectTransform();
+    RectTransform* content = scrollRect.content.get();
+    if (!view || !content)
+        return;
+    scrollRect.StopMovement();
+    // The layout is worked out from the rectangles on every query, so nothing needs refreshing first.
+    content->anchoredPosition = {0, pivotHeightIn(*view, *content) - pivotHeightIn(*view, target) - offset};
+}
 
 void bringCanvasToFront(GameObject& object) {
     if (Canvas* canvas = object.GetComponent<Canvas>()) canvas->sortingOrder = MaxSortingOrderCanvas() + 1;

@@ -10,6 +10,8 @@
 
 namespace tromo::platform {
 class Button;
+class RectTransform;
+class ScrollRect;
 class CanvasScaler;
 } // namespace tromo::platform
 
@@ -46,6 +48,10 @@ std::string JoinString(std::string_view separator, const std::vector<std::string
 int MaxSortingOrderCanvas();
 // Puts the object's canvas, if it has one, in front of every other canvas.
 void bringCanvasToFront(platform::GameObject& object);
+// Stops the list's scrolling and moves its content so that `target` stands `offset` units below the top
+// of the view: the content's anchored position becomes (0, c - t - offset), with c and t the heights of
+// the content's and the target's pivots in the scroll view's own units.
+void scrollToShow(platform::ScrollRect& scrollRect, const platform::RectTransform& target, float offset);
 bool hasPopup();
 bool IsOffline();
 

@@ -1,11 +1,13 @@
 #include "roster_ui/ListTTN.h"
 
+#include "app/Utils.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
 #include "platform/store/Preferences.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
 
@@ -82,6 +84,12 @@ void ListTTN::onItemToggled(TTNItem& item, bool on) {
 
 void ListTTN::OnDestroy() {
     template_.release();
+}
+
+void ListTTN::SnapTo(RectTransform& target) {
+    constexpr float kSnapOffset = 700;
+    if (ScrollRect* list = GetComponentInParent<ScrollRect>())
+        Utils::scrollToShow(*list, target, kSnapOffset);
 }
 
 } // namespace tromo

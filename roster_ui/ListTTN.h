@@ -37,6 +37,8 @@ public:
 
     // The tiles belong to the caller and must outlive the list's items.
     void init(std::vector<Tile*> tiles, Tile* cTile);
+    // Scrolls the list this sits in so that `target` stands near the top of its view.
+    void SnapTo(platform::RectTransform& target);
 
 protected:
     void OnDestroy() override;

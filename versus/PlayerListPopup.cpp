@@ -164,7 +164,8 @@ void PlayerListPopup::close() {
 
 void PlayerListPopup::SnapTo(GameObject& row) {
     if (ScrollRect* view = scrollRect.get())
-        ToggleRows::snapTo(*view, row, kSnapOffset);
+        if (const RectTransform* target = row.rectTransform())
+            Utils::scrollToShow(*view, *target, kSnapOffset);
 }
 
 void PlayerListPopup::OnDestroy() {

@@ -3,10 +3,8 @@
 #include "data/NameMatching.h"
 #include "platform/engine/Prefab.h"
 #include "platform/engine/RectTransform.h"
-#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
-#include "platform/ui/UiLayout.h"
 
 #include <algorithm>
 
@@ -66,28 +64,6 @@ void filter(const std::vector<GameObject*>& rows, std::string_view search, GameO
         if (row)
             row->SetActive(search.empty() || Utils::searchString(search, row->name()));
     stack(content);
-}
-
-namespace {
-// The height of the object's pivot in the view's own units.
-float pivotHeightIn(const RectTransform& view, const RectTransform& object) {
-    const UiFrame frame = uiFrame(object);
-    const Vector2 pivot{frame.rect.x + frame.rect.width * object.pivot.x,
-                        frame.rect.y + frame.rect.height * object.pivot.y};
-    return screenToLocal(view, frame.toScreen(pivot)).y;
-}
-} // namespace
-
-void snapTo(ScrollRect& scrollRect, GameObject& row, float offset) {
-    RectTransform* view = scrollRect.gameObject().rectTransform();
-    RectTransform* content = scrollRect.content.get();
-    RectTransform* rowRect = row.rectTransform();
-    if (!view || !content || !rowRect)
-        return;
-    // The layout is worked out from the rectangles on every query, so nothing needs refreshing first.
-    const float c = pivotHeightIn(*view, *content);
-    const float r = pivotHeightIn(*view, *rowRect);
-    content->anchoredPosition = {0, c - r - offset};
 }
 
 } // namespace tromo::ToggleRows

@@ -38,9 +38,4 @@ void orderAs(const std::vector<platform::GameObject*>& objects);
 void filter(const std::vector<platform::GameObject*>& rows, std::string_view search,
             platform::GameObject& content);
 
-// Scrolls the content so that the row stands `offset` units below the top of the view (as far as the
-// scroll view lets the content go): the content's anchored position becomes (0, c - r - offset), with c
-// and r the heights of the content's and the row's pivots in the scroll view's own units.
-void snapTo(platform::ScrollRect& scrollRect, platform::GameObject& row, float offset);
-
 } // namespace tromo::ToggleRows
