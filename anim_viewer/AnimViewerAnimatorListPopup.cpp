@@ -92,15 +92,8 @@ Routine AnimViewerAnimatorListPopup::arrange() {
         ToggleRows::stack(group->gameObject());
     if (Toggle* preselected = currentToggle.get())
         preselected->setIsOn(true);
-    // Attached only now, so that the preselection is not taken for the user's choice.
-    for (const Ref<AnimViewerAnimationListItem>& row : items) {
-        AnimViewerAnimationListItem* item = row.get();
-        Toggle* toggle = item ? item->toggle() : nullptr;
-        if (!toggle)
-            continue;
-        rowListeners_.push_back(
-            toggle->onValueChanged.subscribe([this, item](bool on) { onRowToggled(*item, on); }));
-    }
+    ToggleRows::listen(items, rowListeners_,
+                       [this](AnimViewerAnimationListItem& item, bool on) { onRowToggled(item, on); });
     if (Toggle* preselected = currentToggle.get())
         SnapTo(preselected->gameObject());
     updateButton();

@@ -126,14 +126,7 @@ Routine AnimViewerPlayerListPopup::rebuild() {
 
     if (Toggle* preselected = currentToggle.get())
         preselected->setIsOn(true);
-    // Attached only now, so that the preselection is not taken for the user's choice.
-    for (const Ref<Toggle>& row : toggleItems) {
-        Toggle* toggle = row.get();
-        if (!toggle)
-            continue;
-        rowListeners_.push_back(
-            toggle->onValueChanged.subscribe([this, toggle](bool on) { onRowToggled(*toggle, on); }));
-    }
+    ToggleRows::listen(toggleItems, rowListeners_, [this](Toggle& toggle, bool on) { onRowToggled(toggle, on); });
     if (Toggle* preselected = currentToggle.get())
         SnapTo(preselected->gameObject());
     updateButton();

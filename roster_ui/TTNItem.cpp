@@ -34,6 +34,13 @@ void TTNItem::init(Tile& shown) {
     onValueChanged(toggle() && toggle()->isOn);
 }
 
+void TTNItem::destroyList(std::vector<Ref<TTNItem>>& items) {
+    for (const Ref<TTNItem>& item : items)
+        if (TTNItem* i = item.get())
+            Engine::current().Destroy(&i->gameObject());
+    items.clear();
+}
+
 std::vector<TTNItem*> TTNItem::makeList(const RowTemplate& rows, GameObject& parent, ToggleGroup* group,
                                         const std::vector<Tile*>& tiles, const Tile* current) {
     std::vector<TTNItem*> items;

@@ -36,6 +36,8 @@ public:
     static std::vector<TTNItem*> makeList(const RowTemplate& rows, platform::GameObject& parent,
                                           platform::ToggleGroup* group, const std::vector<Tile*>& tiles,
                                           const Tile* current);
+    // Destroys the items of a list and forgets them.
+    static void destroyList(std::vector<platform::Ref<TTNItem>>& items);
     void onValueChanged(bool isOn);
     platform::Toggle* toggle() const;
 

@@ -54,10 +54,7 @@ void TTNListPopup::init(std::vector<Tile*> tiles, Tile* cTile) {
     if (building_)
         StopRoutine(*std::exchange(building_, std::nullopt));
     toggled_.clear();
-    for (const Ref<TTNItem>& item : toggleItems)
-        if (TTNItem* i = item.get())
-            Engine::current().Destroy(&i->gameObject());
-    toggleItems.clear();
+    TTNItem::destroyList(toggleItems);
     currentTile = cTile;
     selectedTile = cTile;
     showSelection();

@@ -90,15 +90,7 @@ void PlayerListPopup::fill() {
         selectedTile = preselected->GetComponent<PlayerListItem>()->tile;
         preselected->setIsOn(true);
     }
-    // Attached only now, so that the preselection is not taken for the user's choice.
-    for (const Ref<PlayerListItem>& row : items) {
-        PlayerListItem* item = row.get();
-        Toggle* toggle = item ? item->toggle() : nullptr;
-        if (!toggle)
-            continue;
-        rowListeners_.push_back(
-            toggle->onValueChanged.subscribe([this, item](bool on) { onRowToggled(*item, on); }));
-    }
+    ToggleRows::listen(items, rowListeners_, [this](PlayerListItem& item, bool on) { onRowToggled(item, on); });
     if (Toggle* preselected = currentToggle.get())
         SnapTo(preselected->gameObject());
     updateButton();
