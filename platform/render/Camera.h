@@ -2,6 +2,9 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/TypeRegistry.h"
+#include "platform/ui/Texture.h"
+
+#include <memory>
 
 namespace tromo::platform {
 
@@ -11,6 +14,9 @@ class Camera : public Component {
     TROMO_COMPONENT(Camera)
 public:
     float fieldOfView = 60; // degrees, vertical
+    // The picture behind the 3D world (an AR camera's frame), shown whole and centred in the view;
+    // `fieldOfView` is then the vertical field of view of that picture. None: a plain background.
+    std::shared_ptr<Texture> backgroundTexture;
 
     static Camera* main();
 };
