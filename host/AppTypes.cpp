@@ -72,6 +72,7 @@
 #include "platform/render/Animator.h"
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
@@ -149,6 +150,7 @@ void registerAppTypes() {
     types.add<platform::VideoPlayer>();
     types.add<platform::AudioSource>();
     types.add<platform::Camera>();
+    types.add<platform::Light>();
     types.add<platform::Dropdown>();
     types.add<platform::Animator>();
     types.add<platform::MeshRenderer>();
