@@ -25,7 +25,7 @@ constexpr std::array kVerbs{
     Verb{"wait-text", 1, 2},     Verb{"wait-gone", 1, 2},  Verb{"wait-popup", 1, 2},
     Verb{"expect-scene", 1, 1},  Verb{"expect-text", 1, 1}, Verb{"expect-popup", 1, 1},
     Verb{"expect-no-popup", 0, 0}, Verb{"screenshot", 1, 1}, Verb{"confirm-signup", 1, 1},
-    Verb{"http", 2, 4},          Verb{"set", 2, 2},        Verb{"drag", 3, 3},
+    Verb{"http", 2, 4},          Verb{"wait-object", 1, 2}, Verb{"wait-no-object", 1, 2},          Verb{"set", 2, 2},        Verb{"drag", 3, 3},
 };
 
 // Splits a line into words; none when a quote is left open.
@@ -94,6 +94,16 @@ Result<Tour> Tour::parse(std::string_view text, const std::filesystem::path& fil
     Tour tour;
     tour.name = file.stem().string();
     tour.folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (auto added = tour.addLines(text, file, 0); !added.ok())
+        return added.error();
+    if (tour.steps.empty())
+        return Error::badData("no steps");
+    return tour;
+}
+
+Result<bool> Tour::addLines(std::string_view text, const std::filesystem::path& file, int depth) {
+    Tour& tour = *this;
+    const std::string fileName = file.filename().string();
     std::vector<std::string> lines;
     const std::size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string_view::npos && text[start] == '[') {
@@ -136,6 +146,19 @@ Result<Tour> Tour::parse(std::string_view text, const std::filesystem::path& fil
             tour.wantsDevstack = true;
             continue;
         }
+        if (verb == "include") {
+            // A file that includes itself, however far round, would never end.
+            constexpr int kDeepest = 8;
+            if (words->size() != 1 || depth >= kDeepest)
+                return badLine(lineNumber, "include takes one file, at most 8 deep");
+            const std::filesystem::path included = tour.folder / words->front();
+            auto body = readFile(included);
+            if (!body.ok())
+                return badLine(lineNumber, body.error().describe());
+            if (auto added = addLines(*body, included, depth + 1); !added.ok())
+                return added.error().within(included.filename().string());
+            continue;
+        }
         const Verb* known = nullptr;
         for (const Verb& v : kVerbs)
             known = v.name == verb ? &v : known;
@@ -145,12 +168,10 @@ Result<Tour> Tour::parse(std::string_view text, const std::filesystem::path& fil
             return badLine(lineNumber, verb + " takes " + std::to_string(known->least) +
                                            (known->most > known->least ? " to " + std::to_string(known->most) : "") +
                                            " words");
-        tour.steps.push_back({static_cast<int>(tour.steps.size()) + 1, lineNumber, verb, std::move(*words),
+        tour.steps.push_back({static_cast<int>(tour.steps.size()) + 1, fileName, lineNumber, verb, std::move(*words),
                               std::string(line)});
     }
-    if (tour.steps.empty())
-        return Error::badData("no steps");
-    return tour;
+    return true;
 }
 
 } // namespace tromo

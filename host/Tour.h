@@ -12,7 +12,8 @@ namespace tromo {
 // One line of a tour: a verb and its words, as written (variables are filled in when the step runs).
 struct TourStep {
     int number = 0; // 1 for the first step
-    int line = 0;   // in the tour file
+    std::string file; // the name of the file it was written in: the tour's own, or one it includes
+    int line = 0;     // in that file
     std::string verb;
     std::vector<std::string> words;
     std::string source; // the line as written, for the report of a failure
@@ -30,8 +31,9 @@ struct TourStep {
 //
 // Words are split at spaces; "double quotes" keep spaces, with \" and \\ inside them. A # starts a comment
 // when it begins a line. `camera SOURCE` and `devstack` are about the whole run and are taken before the
-// app starts, wherever they stand; every other line is a step. A file that starts with [ is a JSON array
-// of the same lines as strings.
+// app starts, wherever they stand; `include FILE` takes the lines of another file (beside the tour) in
+// its place, so that tours share a way through the app, such as signing up; every other line is a step.
+// A file that starts with [ is a JSON array of the same lines as strings.
 struct Tour {
     std::string name; // the file's stem
     std::filesystem::path folder;
@@ -43,6 +45,9 @@ struct Tour {
 
     static platform::Result<Tour> load(const std::filesystem::path& file);
     static platform::Result<Tour> parse(std::string_view text, const std::filesystem::path& file);
+
+private:
+    platform::Result<bool> addLines(std::string_view text, const std::filesystem::path& file, int depth);
 };
 
 } // namespace tromo

@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,14 @@ bool related(const GameObject* a, const GameObject* b) {
         if (o == a)
             return true;
     return false;
+}
+
+// "Popup/Panel/OK", for a report that tells which of the many panels is meant.
+std::string pathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const GameObject* o = object.parent(); o; o = o->parent())
+        path = o->name() + "/" + path;
+    return path;
 }
 
 bool onScreen(const Rect& r) {
@@ -125,7 +134,8 @@ TourRunner::State TourRunner::beforeFrame() {
 }
 
 std::string TourRunner::stepName(const TourStep& step) const {
-    return "step " + std::to_string(step.number) + " (line " + std::to_string(step.line) + ") `" + step.source + "`";
+    return "step " + std::to_string(step.number) + " (" + step.file + " line " + std::to_string(step.line) + ") `" +
+           step.source + "`";
 }
 
 int TourRunner::report() {
@@ -171,9 +181,15 @@ TourRunner::Outcome TourRunner::run(const TourStep& step, const std::vector<std:
     if (verb == "wait-scene" || verb == "expect-scene")
         return check(scene == first, "the scene is \"" + scene + "\"");
     if (verb == "wait-text" || verb == "expect-text")
-        return check(textShown(first), "no text \"" + first + "\" is shown (scene \"" + scene + "\")");
+        return check(textShown(first), "no text \"" + first + "\" is shown (scene \"" + scene + "\"; shown: " + shownTexts() + ")");
     if (verb == "wait-gone")
         return check(!textShown(first), "the text \"" + first + "\" is still shown");
+    if (verb == "wait-object" || verb == "wait-no-object") {
+        GameObject* object = host_.engine().Find(first);
+        const bool shown = object && object->activeInHierarchy();
+        return verb == "wait-object" ? check(shown, "no object " + first + " is shown")
+                                     : check(!shown, "the object " + first + " is still shown");
+    }
     if (verb == "wait-popup" || verb == "expect-popup")
         return check(popupOpen(first), "no popup " + first + " is open (scene \"" + scene + "\")");
     if (verb == "expect-no-popup") {
@@ -209,7 +225,7 @@ TourRunner::Outcome TourRunner::tapAt(GameObject& target) {
         return Outcome::pending(target.name() + " does not take taps");
     GameObject* top = hits.front().gameObject;
     if (!related(top, &target))
-        return Outcome::pending(target.name() + " is covered by " + top->name());
+        return Outcome::pending(pathOf(target) + " is covered by " + pathOf(*top));
     if (auto* control = top->GetComponentInParent<Selectable>(); control && !control->interactable)
         return Outcome::pending(control->gameObject().name() + " cannot be pressed now");
     host_.engine().input().queuePointer({0, spot, PointerPhase::Down});
@@ -344,6 +360,29 @@ bool TourRunner::textShown(const std::string& text) const {
             return true;
     }
     return false;
+}
+
+std::string TourRunner::shownTexts() const {
+    // Enough of them to see where the app is, not the whole screen; the open popups' first, being on top.
+    constexpr std::size_t kMost = 20;
+    std::string list;
+    std::size_t count = 0;
+    const auto texts = host_.engine().FindObjectsOfType<Text>();
+    for (const bool inPopup : {true, false}) {
+        for (Text* label : texts) {
+            if ((label->GetComponentInParent<BasePopup>() != nullptr) != inPopup)
+                continue;
+            RectTransform* rect = label->gameObject().rectTransform();
+            std::string text = label->plainText();
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            if (text.empty() || (rect && !onScreen(screenRect(*rect))))
+                continue;
+            if (++count > kMost)
+                return list + ", ...";
+            list += (list.empty() ? "\"" : ", \"") + text.substr(0, 40) + "\"";
+        }
+    }
+    return list;
 }
 
 bool TourRunner::popupOpen(const std::string& name) const {

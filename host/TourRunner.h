@@ -73,6 +73,8 @@ private:
                     const std::string& header);
     Outcome screenshot(const std::string& name);
     bool textShown(const std::string& text) const;
+    // The texts on the screen, quoted, for a report of what is there instead.
+    std::string shownTexts() const;
     bool popupOpen(const std::string& name) const;
     std::string fillIn(const std::string& word) const;
     float elapsed() const;

@@ -138,6 +138,7 @@ void addAccountVariables(std::map<std::string, std::string>& variables) {
     std::snprintf(tag, sizeof tag, "%08x%04x", random(), random() & 0xffff);
     variables["email"] = std::string("tour-") + tag + "@example.org";
     variables["password"] = std::string("Hv-") + tag + "-9z";
+    variables["username"] = std::string("Hooper") + std::to_string(random() % 100000);
 }
 
 // Every text member of the settings file, as {name}: the services' addresses and the devstack's
