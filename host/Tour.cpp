@@ -38,7 +38,14 @@ std::optional<std::vector<std::string>> splitWords(std::string_view line) {
             continue;
         }
         std::string word;
-        if (line[i] == '"') {
+        if (line[i] == '\'') {
+            // Single quotes keep everything inside as it stands, for JSON bodies full of double quotes.
+            const std::size_t close = line.find('\'', i + 1);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            word = line.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else if (line[i] == '"') {
             ++i;
             bool closed = false;
             while (i < line.size()) {

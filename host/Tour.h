@@ -29,7 +29,8 @@ struct TourStep {
 //   wait-text "Welcome" 10
 //   screenshot home
 //
-// Words are split at spaces; "double quotes" keep spaces, with \" and \\ inside them. A # starts a comment
+// Words are split at spaces; "double quotes" keep spaces, with \" and \\ inside them; 'single quotes'
+// keep everything inside as it is. A # starts a comment
 // when it begins a line. `camera SOURCE` and `devstack` are about the whole run and are taken before the
 // app starts, wherever they stand; `include FILE` takes the lines of another file (beside the tour) in
 // its place, so that tours share a way through the app, such as signing up; every other line is a step.
