@@ -158,7 +158,7 @@ Result<bool> Tour::addLines(std::string_view text, const std::filesystem::path& 
             constexpr int kDeepest = 8;
             if (words->size() != 1 || depth >= kDeepest)
                 return badLine(lineNumber, "include takes one file, at most 8 deep");
-            const std::filesystem::path included = tour.folder / words->front();
+            const std::filesystem::path included = file.parent_path() / words->front();
             auto body = readFile(included);
             if (!body.ok())
                 return badLine(lineNumber, body.error().describe());

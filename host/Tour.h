@@ -32,9 +32,9 @@ struct TourStep {
 // Words are split at spaces; "double quotes" keep spaces, with \" and \\ inside them; 'single quotes'
 // keep everything inside as it is. A # starts a comment
 // when it begins a line. `camera SOURCE` and `devstack` are about the whole run and are taken before the
-// app starts, wherever they stand; `include FILE` takes the lines of another file (beside the tour) in
-// its place, so that tours share a way through the app, such as signing up; every other line is a step.
-// A file that starts with [ is a JSON array of the same lines as strings.
+// app starts, wherever they stand; `include FILE` takes the lines of another file (named from the folder
+// of the file that includes it) in its place, so that tours share a way through the app, such as signing
+// up; every other line is a step. A file that starts with [ is a JSON array of the same lines as strings.
 struct Tour {
     std::string name; // the file's stem
     std::filesystem::path folder;
