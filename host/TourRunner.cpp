@@ -344,6 +344,11 @@ TourRunner::Outcome TourRunner::screenshot(const std::string& name) {
         return Outcome::done();
     }
     std::error_code ec;
+    // The pictures of an earlier run would pass for this one's.
+    if (shots_ == 1)
+        for (const auto& entry : std::filesystem::directory_iterator(options_.shotsDir, ec))
+            if (entry.path().extension() == ".png")
+                std::filesystem::remove(entry.path(), ec);
     std::filesystem::create_directories(options_.shotsDir, ec);
     const auto file = options_.shotsDir / (number + name + ".png");
     if (!screenshot_(file))
