@@ -47,6 +47,8 @@ constexpr const char* kUsage = R"(usage: tromo-hvl [--headless] [options]
                       download questions with yes
   --shots DIR         where a tour's screenshots go (default: tour-shots/TOUR in the current folder)
   --outbox FILE       the devstack's outbox of mailed codes, for a tour run against --settings
+  --set NAME=VALUE    give a tour's {NAME} the value (a tour makes up {email}, {password} and
+                      {username} of its own otherwise)
   --help              show this text
 )";
 
@@ -66,6 +68,7 @@ struct Arguments {
     std::filesystem::path tour;
     std::filesystem::path shots;
     std::filesystem::path outbox;
+    std::map<std::string, std::string> tourVariables;
 };
 
 std::filesystem::path defaultDataDir() {
@@ -120,6 +123,8 @@ std::optional<int> parse(int argc, char** argv, Arguments& args) {
             args.shots = v;
         } else if (arg == "--outbox" && value(v)) {
             args.outbox = v;
+        } else if (arg == "--set" && value(v) && v.find('=') != std::string_view::npos) {
+            args.tourVariables[std::string(v.substr(0, v.find('=')))] = std::string(v.substr(v.find('=') + 1));
         } else if (arg == "--camera" && value(v)) {
             args.camera = std::string(v);
         } else {
@@ -214,6 +219,8 @@ int main(int argc, char** argv) {
         addAccountVariables(tourOptions.variables);
         tourOptions.variables["tour-dir"] = tour->folder.string();
         addSettingsVariables(args.settingsFile, tourOptions.variables);
+        for (const auto& [name, value] : args.tourVariables)
+            tourOptions.variables[name] = value;
     }
     if (!args.settingsFile.empty()) {
         auto settings = BuildSettings::load(args.settingsFile);
