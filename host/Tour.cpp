@@ -20,12 +20,26 @@ struct Verb {
 
 // Every step a tour can take; TourRunner carries each of them out.
 constexpr std::array kVerbs{
-    Verb{"tap", 1, 2},           Verb{"tap-text", 1, 2},   Verb{"type", 2, 2},
-    Verb{"back", 0, 0},          Verb{"wait", 1, 1},       Verb{"wait-scene", 1, 2},
-    Verb{"wait-text", 1, 2},     Verb{"wait-gone", 1, 2},  Verb{"wait-popup", 1, 2},
-    Verb{"expect-scene", 1, 1},  Verb{"expect-text", 1, 1}, Verb{"expect-popup", 1, 1},
-    Verb{"expect-no-popup", 0, 0}, Verb{"screenshot", 1, 1}, Verb{"confirm-signup", 1, 1},
-    Verb{"http", 2, 4},          Verb{"wait-object", 1, 2}, Verb{"wait-no-object", 1, 2},          Verb{"set", 2, 2},        Verb{"drag", 3, 3},
+    Verb{"tap", 1, 2},
+    Verb{"tap-text", 1, 2},
+    Verb{"type", 2, 2},
+    Verb{"back", 0, 0},
+    Verb{"wait", 1, 1},
+    Verb{"wait-scene", 1, 2},
+    Verb{"wait-text", 1, 2},
+    Verb{"wait-gone", 1, 2},
+    Verb{"wait-popup", 1, 2},
+    Verb{"expect-scene", 1, 1},
+    Verb{"expect-text", 1, 1},
+    Verb{"expect-popup", 1, 1},
+    Verb{"expect-no-popup", 0, 0},
+    Verb{"screenshot", 1, 1},
+    Verb{"confirm-signup", 1, 1},
+    Verb{"http", 2, 4},
+    Verb{"wait-object", 1, 2},
+    Verb{"wait-no-object", 1, 2},
+    Verb{"set", 2, 2},
+    Verb{"drag", 3, 3},
 };
 
 // Splits a line into words; none when a quote is left open.
@@ -70,7 +84,9 @@ std::optional<std::vector<std::string>> splitWords(std::string_view line) {
     return words;
 }
 
-Error badLine(int line, const std::string& why) { return Error::badData("line " + std::to_string(line) + ": " + why); }
+Error badLine(int line, const std::string& why) {
+    return Error::badData("line " + std::to_string(line) + ": " + why);
+}
 
 // A camera picture or scenario named relative to the tour is taken from beside it; a device number stays.
 std::string cameraBesideTour(const std::string& source, const std::filesystem::path& folder) {
@@ -172,11 +188,12 @@ Result<bool> Tour::addLines(std::string_view text, const std::filesystem::path& 
         if (!known)
             return badLine(lineNumber, "no such step: " + verb);
         if (words->size() < known->least || words->size() > known->most)
-            return badLine(lineNumber, verb + " takes " + std::to_string(known->least) +
-                                           (known->most > known->least ? " to " + std::to_string(known->most) : "") +
-                                           " words");
-        tour.steps.push_back({static_cast<int>(tour.steps.size()) + 1, fileName, lineNumber, verb, std::move(*words),
-                              std::string(line)});
+            return badLine(lineNumber,
+                           verb + " takes " + std::to_string(known->least) +
+                               (known->most > known->least ? " to " + std::to_string(known->most) : "") +
+                               " words");
+        tour.steps.push_back({static_cast<int>(tour.steps.size()) + 1, fileName, lineNumber, verb,
+                              std::move(*words), std::string(line)});
     }
     return true;
 }

@@ -11,7 +11,7 @@ namespace tromo {
 
 // One line of a tour: a verb and its words, as written (variables are filled in when the step runs).
 struct TourStep {
-    int number = 0; // 1 for the first step
+    int number = 0;   // 1 for the first step
     std::string file; // the name of the file it was written in: the tour's own, or one it includes
     int line = 0;     // in that file
     std::string verb;

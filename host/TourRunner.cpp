@@ -28,12 +28,17 @@ namespace {
 constexpr float kTapWait = 10;
 constexpr float kWait = 30;
 
-std::optional<float> seconds(const std::string& word) {
+std::optional<float> number(const std::string& word) {
     float value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || value < 0)
+    if (ec != std::errc() || end != word.data() + word.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<float> seconds(const std::string& word) {
+    const auto value = number(word);
+    return value && *value >= 0 ? value : std::nullopt;
 }
 
 // One is the other or holds it: a tap on a label presses the button around it, and a tap on a button
@@ -68,7 +73,9 @@ TourRunner::TourRunner(const Tour& tour, TourRunOptions options, AppHost& host, 
 
 TourRunner::~TourRunner() = default;
 
-float TourRunner::elapsed() const { return host_.engine().clock().unscaledTime - startTime_; }
+float TourRunner::elapsed() const {
+    return host_.engine().clock().unscaledTime - startTime_;
+}
 
 std::string TourRunner::fillIn(const std::string& word) const {
     std::string out;
@@ -119,14 +126,16 @@ TourRunner::State TourRunner::beforeFrame() {
     }
     if (outcome.kind == Outcome::Kind::Pending) {
         // Steps that wait take their limit from their last word when it is a number of seconds.
-        const bool waits = step.verb.starts_with("wait-") || step.verb.starts_with("tap") || step.verb == "type" ||
-                           step.verb == "confirm-signup" || step.verb == "http" || step.verb == "drag";
+        const bool waits = step.verb.starts_with("wait-") || step.verb.starts_with("tap") ||
+                           step.verb == "type" || step.verb == "confirm-signup" || step.verb == "http" ||
+                           step.verb == "drag";
         float limit = step.verb.starts_with("tap") || step.verb == "type" ? kTapWait : kWait;
         if ((step.verb.starts_with("wait-") || step.verb.starts_with("tap")) && words.size() == 2)
             limit = seconds(words[1]).value_or(limit);
         if (!waits || elapsed() <= limit)
             return State::Running;
-        failure_ = stepName(step) + ": " + outcome.why + " (after " + std::to_string(static_cast<int>(limit)) + " s)";
+        failure_ = stepName(step) + ": " + outcome.why + " (after " +
+                   std::to_string(static_cast<int>(limit)) + " s)";
         return state_ = State::Failed;
     }
     failure_ = stepName(step) + ": " + outcome.why;
@@ -134,8 +143,8 @@ TourRunner::State TourRunner::beforeFrame() {
 }
 
 std::string TourRunner::stepName(const TourStep& step) const {
-    return "step " + std::to_string(step.number) + " (" + step.file + " line " + std::to_string(step.line) + ") `" +
-           step.source + "`";
+    return "step " + std::to_string(step.number) + " (" + step.file + " line " + std::to_string(step.line) +
+           ") `" + step.source + "`";
 }
 
 int TourRunner::report() {
@@ -163,8 +172,10 @@ TourRunner::Outcome TourRunner::run(const TourStep& step, const std::vector<std:
     if (verb == "back")
         return back();
     if (verb == "drag") {
-        const auto dx = std::strtof(words[1].c_str(), nullptr), dy = std::strtof(words[2].c_str(), nullptr);
-        return drag(first, dx, dy);
+        const auto dx = number(words[1]), dy = number(words[2]);
+        if (!dx || !dy)
+            return Outcome::failed("not a distance in pixels: " + (dx ? words[2] : words[1]));
+        return drag(first, *dx, *dy);
     }
     if (verb == "wait") {
         const auto limit = seconds(first);
@@ -172,7 +183,8 @@ TourRunner::Outcome TourRunner::run(const TourStep& step, const std::vector<std:
             return Outcome::failed("not a number of seconds: " + first);
         return elapsed() >= *limit ? Outcome::done() : Outcome::pending({});
     }
-    const std::string scene = host_.engine().activeScene() ? host_.engine().activeScene()->name() : std::string();
+    const std::string scene =
+        host_.engine().activeScene() ? host_.engine().activeScene()->name() : std::string();
     const auto check = [&](bool holds, std::string why) {
         if (holds)
             return Outcome::done();
@@ -181,7 +193,8 @@ TourRunner::Outcome TourRunner::run(const TourStep& step, const std::vector<std:
     if (verb == "wait-scene" || verb == "expect-scene")
         return check(scene == first, "the scene is \"" + scene + "\"");
     if (verb == "wait-text" || verb == "expect-text")
-        return check(textShown(first), "no text \"" + first + "\" is shown (scene \"" + scene + "\"; shown: " + shownTexts() + ")");
+        return check(textShown(first), "no text \"" + first + "\" is shown (scene \"" + scene +
+                                           "\"; shown: " + shownTexts() + ")");
     if (verb == "wait-gone")
         return check(!textShown(first), "the text \"" + first + "\" is still shown");
     if (verb == "wait-object" || verb == "wait-no-object") {
@@ -194,7 +207,9 @@ TourRunner::Outcome TourRunner::run(const TourStep& step, const std::vector<std:
         return check(popupOpen(first), "no popup " + first + " is open (scene \"" + scene + "\")");
     if (verb == "expect-no-popup") {
         const auto open = host_.engine().FindObjectsOfType<BasePopup>();
-        return check(open.empty(), open.empty() ? std::string() : "the popup " + open.front()->gameObject().name() + " is open");
+        return check(open.empty(), open.empty()
+                                       ? std::string()
+                                       : "the popup " + open.front()->gameObject().name() + " is open");
     }
     if (verb == "screenshot")
         return screenshot(first);
@@ -293,7 +308,8 @@ TourRunner::Outcome TourRunner::drag(const std::string& path, float dx, float dy
 TourRunner::Outcome TourRunner::confirmSignUp(const std::string& email) {
     if (!reply_) {
         if (options_.outbox.empty())
-            return Outcome::failed("this run has no devstack outbox (start one with `devstack`, or give --outbox)");
+            return Outcome::failed(
+                "this run has no devstack outbox (start one with `devstack`, or give --outbox)");
         // The latest code for the address wins: a resent code replaces the one before.
         std::string link;
         if (auto text = readFile(options_.outbox); text.ok()) {
@@ -316,8 +332,8 @@ TourRunner::Outcome TourRunner::confirmSignUp(const std::string& email) {
     return Outcome::done();
 }
 
-TourRunner::Outcome TourRunner::request(const std::string& method, const std::string& url, const std::string& body,
-                                        const std::string& header) {
+TourRunner::Outcome TourRunner::request(const std::string& method, const std::string& url,
+                                        const std::string& body, const std::string& header) {
     if (!reply_) {
         HttpRequest r{method, url, {}, body, 10};
         if (!body.empty())

@@ -41,7 +41,9 @@ bool seedAccount(const Devstack& devstack, const SeedAccount& account, std::stri
     if (!account.publicName.empty())
         attributes.push_back({{"Name", "preferred_username"}, {"Value", account.publicName}});
     if (!call(*pool, "SignUp",
-              {{"ClientId", clientId}, {"Username", username}, {"Password", account.password},
+              {{"ClientId", clientId},
+               {"Username", username},
+               {"Password", account.password},
                {"UserAttributes", attributes}},
               error))
         return false;
@@ -49,8 +51,8 @@ bool seedAccount(const Devstack& devstack, const SeedAccount& account, std::stri
     for (const UserPoolModule::Message& message : pool->deliveredMessages())
         if (message.username == username && message.purpose == "confirm-sign-up")
             code = message.code;
-    if (!call(*pool, "ConfirmSignUp", {{"ClientId", clientId}, {"Username", username}, {"ConfirmationCode", code}},
-              error))
+    if (!call(*pool, "ConfirmSignUp",
+              {{"ClientId", clientId}, {"Username", username}, {"ConfirmationCode", code}}, error))
         return false;
     const auto tromoId = pool->tromoId(username);
     if (!tromoId) {
