@@ -4,6 +4,7 @@
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/tween/TweenManager.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
@@ -353,6 +354,11 @@ TourRunner::Outcome TourRunner::request(const std::string& method, const std::st
 }
 
 TourRunner::Outcome TourRunner::screenshot(const std::string& name) {
+    // A popup coming up or a page sliding in is photographed once it has come to rest; tweens that loop
+    // (a pulsing button) would never let it, so the wait is short.
+    constexpr float kSettle = 1;
+    if (screenshot_ && TweenManager::activeCount() > 0 && elapsed() < kSettle)
+        return Outcome::pending({});
     char number[16];
     std::snprintf(number, sizeof number, "%02d-", ++shots_);
     if (!screenshot_) {
