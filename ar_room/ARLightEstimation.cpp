@@ -17,7 +17,8 @@ void ARLightEstimation::bind(TypeBuilder<ARLightEstimation>& b) {
 
 void ARLightEstimation::OnEnable() {
     if (ARSession* session = cameraManager.get())
-        frames_ = session->frameReceived.subscribe([this](const LightEstimate& estimate) { FrameChanged(estimate); });
+        frames_ = session->frameReceived.subscribe(
+            [this](const LightEstimate& estimate) { FrameChanged(estimate); });
 }
 
 void ARLightEstimation::OnDisable() {

@@ -54,9 +54,14 @@ void setShown(GameObject* object, bool shown) {
 
 void ARRoomManager::bind(TypeBuilder<ARRoomManager>& b) {
     b.TROMO_FIELD(arSession).TROMO_FIELD(arTapToPlaceObject).TROMO_FIELD(arPlaneChanger);
-    b.TROMO_FIELD(currentCanvas).TROMO_FIELD(canvases).TROMO_FIELD(portraitObjects).TROMO_FIELD(landscapeObjects);
+    b.TROMO_FIELD(currentCanvas)
+        .TROMO_FIELD(canvases)
+        .TROMO_FIELD(portraitObjects)
+        .TROMO_FIELD(landscapeObjects);
     b.TROMO_FIELD(PortraitUI).TROMO_FIELD(LandscapeUI);
-    b.TROMO_METHOD(choosePlayerButtonClicked).TROMO_METHOD(OnPlaceButtonClicked).TROMO_METHOD(OnScaleSliderChanged);
+    b.TROMO_METHOD(choosePlayerButtonClicked)
+        .TROMO_METHOD(OnPlaceButtonClicked)
+        .TROMO_METHOD(OnScaleSliderChanged);
     b.TROMO_METHOD(OnResetButtonClicked).TROMO_METHOD(resetSession).TROMO_METHOD(OnBackBtnClick);
 }
 
@@ -224,7 +229,8 @@ void ARRoomManager::LateUpdate() {
     TromoAnywhereUI* controls = ui();
     if (!controls)
         return;
-    if (GameObject* button = controls->placeButtonObject.get(); button && button->activeSelf() != placeShown) {
+    if (GameObject* button = controls->placeButtonObject.get();
+        button && button->activeSelf() != placeShown) {
         button->SetActive(placeShown);
         setTutorial(placeShown ? ARTutorialState::TA_PLACE : ARTutorialState::NONE);
     }
@@ -254,7 +260,8 @@ void ARRoomManager::OnScaleSliderChanged() {
     TromoAnywhereUI* controls = ui();
     if (!playerConfig || !figure || !controls || !controls->scaleSlider)
         return;
-    figure->transform().localScale = Vector3::one() * (playerConfig->height() * controls->scaleSlider->value());
+    figure->transform().localScale =
+        Vector3::one() * (playerConfig->height() * controls->scaleSlider->value());
 }
 
 void ARRoomManager::OnResetButtonClicked() {

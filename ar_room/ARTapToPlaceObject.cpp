@@ -41,7 +41,8 @@ void ARTapToPlaceObject::UpdatePlacementPose() {
     placementPose.position = hits.front().position;
     Vector3 bearing = camera->transform().forward();
     bearing.y = 0;
-    placementPose.rotation = bearing == Vector3{} ? Quaternion::identity() : Quaternion::LookRotation(bearing.normalized());
+    placementPose.rotation =
+        bearing == Vector3{} ? Quaternion::identity() : Quaternion::LookRotation(bearing.normalized());
 }
 
 void ARTapToPlaceObject::UpdatePlacementIndicator() {

@@ -98,7 +98,8 @@ void ARSession::Update() {
         driveCamera();
     Camera* camera = arCamera ? arCamera.get() : Camera::main();
     VirtualCamera& virtualCamera = tracker_->camera();
-    virtualCamera.aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+    virtualCamera.aspect =
+        static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
     if (camera)
         virtualCamera.fieldOfView = camera->fieldOfView;
     tracker_->update(Time::deltaTime());

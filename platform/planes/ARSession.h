@@ -26,8 +26,8 @@ public:
     nlohmann::json room;
     Ref<Camera> arCamera; // none: the main camera
     bool driveByInput = true;
-    float walkSpeed = 1.2f;          // metres per second
-    float turnSpeed = 90;            // degrees per second
+    float walkSpeed = 1.2f; // metres per second
+    float turnSpeed = 90;   // degrees per second
     float lookDegreesPerPixel = 0.2f;
     // The room drawn as the camera's picture would show it; the renderer draws these quads behind the
     // detected planes.

@@ -44,7 +44,8 @@ bool VirtualCamera::sees(Vector3 point, float range) const {
 
 void VirtualCamera::walk(float forwardMetres, float rightMetres) {
     const Quaternion heading = Quaternion::Euler(0, yaw, 0);
-    position = position + heading * Vector3::forward() * forwardMetres + heading * Vector3::right() * rightMetres;
+    position =
+        position + heading * Vector3::forward() * forwardMetres + heading * Vector3::right() * rightMetres;
 }
 
 void VirtualCamera::look(float yawDegrees, float pitchDegrees) {
@@ -86,8 +87,9 @@ void PlaneTracker::update(float deltaTime) {
         Vector2 seenMin{}, seenMax{};
         for (int i = 0; i < n; ++i) {
             for (int k = 0; k < n; ++k) {
-                const Vector2 at{(static_cast<float>(i) / static_cast<float>(n - 1) * 2 - 1) * surface.halfSize.x,
-                                 (static_cast<float>(k) / static_cast<float>(n - 1) * 2 - 1) * surface.halfSize.y};
+                const Vector2 at{
+                    (static_cast<float>(i) / static_cast<float>(n - 1) * 2 - 1) * surface.halfSize.x,
+                    (static_cast<float>(k) / static_cast<float>(n - 1) * 2 - 1) * surface.halfSize.y};
                 if (!visible(static_cast<int>(s), surface.toWorld(at)))
                     continue;
                 seenMin = inView ? min2(seenMin, at) : at;
@@ -119,7 +121,8 @@ void PlaneTracker::update(float deltaTime) {
     if (light.brightness) {
         // Looking towards the light's source reads brighter than looking away from it, as a real camera's
         // exposure does.
-        const float towards = light.direction ? std::max(0.0f, -Vector3::Dot(camera_.forward(), *light.direction)) : 0;
+        const float towards =
+            light.direction ? std::max(0.0f, -Vector3::Dot(camera_.forward(), *light.direction)) : 0;
         light_.averageBrightness = *light.brightness * (0.85f + 0.3f * towards);
     }
     light_.averageColorTemperature = light.colorTemperature;
@@ -129,8 +132,10 @@ void PlaneTracker::update(float deltaTime) {
 
 void PlaneTracker::grow(SurfaceState& state, float deltaTime) const {
     const float step = settings_.growthMetresPerSecond * deltaTime;
-    state.knownMin = {approach(state.knownMin.x, state.seenMin.x, step), approach(state.knownMin.y, state.seenMin.y, step)};
-    state.knownMax = {approach(state.knownMax.x, state.seenMax.x, step), approach(state.knownMax.y, state.seenMax.y, step)};
+    state.knownMin = {approach(state.knownMin.x, state.seenMin.x, step),
+                      approach(state.knownMin.y, state.seenMin.y, step)};
+    state.knownMax = {approach(state.knownMax.x, state.seenMax.x, step),
+                      approach(state.knownMax.y, state.seenMax.y, step)};
 }
 
 void PlaneTracker::publish() {
@@ -158,8 +163,9 @@ std::vector<PlaneRaycastHit> PlaneTracker::raycast(Vector2 viewportPoint) const 
     for (const TrackedPlane& plane : planes_) {
         const SurfaceState& state = states_[static_cast<size_t>(plane.surfaceIndex)];
         const RoomSurface& surface = room_.surfaces[static_cast<size_t>(plane.surfaceIndex)];
-        const auto t = surface.intersect(camera_.position, direction, (state.knownMin + state.knownMax) * 0.5f,
-                                         (state.knownMax - state.knownMin) * 0.5f);
+        const auto t =
+            surface.intersect(camera_.position, direction, (state.knownMin + state.knownMax) * 0.5f,
+                              (state.knownMax - state.knownMin) * 0.5f);
         if (!t)
             continue;
         hits.push_back({camera_.position + direction * *t, *t, plane.trackableId, plane.alignment});

@@ -36,7 +36,7 @@ struct TrackedPlane {
     Vector3 center{};
     Quaternion rotation = Quaternion::identity(); // -z along the plane's normal
     Vector3 normal = Vector3::up();
-    Vector2 size{};                               // metres along the surface's axisU and axisV
+    Vector2 size{}; // metres along the surface's axisU and axisV
 };
 
 struct PlaneRaycastHit {
@@ -63,7 +63,7 @@ public:
     struct Settings {
         float detectionSeconds = 0.6f;
         float growthMetresPerSecond = 1.5f;
-        float range = 6;     // metres the camera makes out a surface at
+        float range = 6;        // metres the camera makes out a surface at
         int samplesPerSide = 9; // per surface, a grid of points checked for sight
     };
 
@@ -87,7 +87,7 @@ private:
     struct SurfaceState {
         float secondsInView = 0;
         bool seenAny = false;
-        Vector2 seenMin{}, seenMax{};  // what has been seen of the surface, surface coordinates
+        Vector2 seenMin{}, seenMax{};   // what has been seen of the surface, surface coordinates
         Vector2 knownMin{}, knownMax{}; // what the tracked plane covers
         int trackableId = 0;            // 0: not tracked yet
     };

@@ -33,7 +33,8 @@ struct RoomSurface {
     Vector3 toWorld(Vector2 surface) const;
     // Distance along the ray to the surface's plane when the ray meets it from the visible side inside the
     // rectangle `halfSize` around `centerOffset` (surface coordinates).
-    std::optional<float> intersect(Vector3 origin, Vector3 direction, Vector2 centerOffset, Vector2 half) const;
+    std::optional<float> intersect(Vector3 origin, Vector3 direction, Vector2 centerOffset,
+                                   Vector2 half) const;
 };
 
 // What the room's light looks like to the camera. A missing value is one the tracker does not estimate.

@@ -1,11 +1,11 @@
-#include "ar_room/ARRoomLoader.h"
-#include "ar_room/ARRoomManager.h"
-#include "ar_room/ARPlaneChanger.h"
-#include "ar_room/ARTapToPlaceObject.h"
-#include "ar_room/TromoAnywhereUI.h"
 #include "app/MessagePopup.h"
 #include "app/SceneMgr.h"
 #include "app/Utils.h"
+#include "ar_room/ARPlaneChanger.h"
+#include "ar_room/ARRoomLoader.h"
+#include "ar_room/ARRoomManager.h"
+#include "ar_room/ARTapToPlaceObject.h"
+#include "ar_room/TromoAnywhereUI.h"
 #include "data/ConfigManager.h"
 #include "data/PreferenceAccessors.h"
 #include "platform/engine/Engine.h"
@@ -26,9 +26,8 @@
 #include "versus/PlayerListItem.h"
 #include "versus/PlayerListPopup.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace tromo;
@@ -94,7 +93,8 @@ struct ARRoom : ShellFixture {
         ASSERT_TRUE(app->runUntil([&] { return placeShown(); }, 5));
     }
     MaterialPtr planeLook() const {
-        auto renderers = session().GetComponentInChildren<ARPlaneManager>()->GetComponentsInChildren<MeshRenderer>(true);
+        auto renderers =
+            session().GetComponentInChildren<ARPlaneManager>()->GetComponentsInChildren<MeshRenderer>(true);
         return renderers.empty() ? nullptr : renderers.front()->material();
     }
     void chooseInList(std::string_view player) {
@@ -126,7 +126,8 @@ TEST_F(ARRoom, TheFigureWaitsForAFloorAndIsPlacedFacingTheCamera) {
     EXPECT_TRUE(markerShown());
     EXPECT_NEAR(placing().placementPose.position.y, 0.0f, 1e-3f);
     EXPECT_EQ(planeLook(), room().arPlaneChanger->featheredPlaneMat);
-    EXPECT_LT(headingDifference(placing().placementPose.rotation * Vector3::forward(), camera().forward()), 0.5f)
+    EXPECT_LT(headingDifference(placing().placementPose.rotation * Vector3::forward(), camera().forward()),
+              0.5f)
         << "the marker looks the way the camera looks";
 
     // Walk aside before pressing, so that facing the camera is a real turn.
@@ -144,7 +145,8 @@ TEST_F(ARRoom, TheFigureWaitsForAFloorAndIsPlacedFacingTheCamera) {
     EXPECT_FALSE(controls().notes->gameObject().activeSelf());
     EXPECT_NEAR(Vector3::Distance(figure()->transform().position(), spot), 0.0f, 0.05f);
     const Vector3 toCamera = Camera::main()->transform().position() - figure()->transform().position();
-    EXPECT_LT(headingDifference(figure()->transform().forward(), toCamera), 1.0f) << "placed facing the camera";
+    EXPECT_LT(headingDifference(figure()->transform().forward(), toCamera), 1.0f)
+        << "placed facing the camera";
     EXPECT_EQ(planeLook(), room().arPlaneChanger->transparentPlaneMat);
 }
 
@@ -154,7 +156,8 @@ TEST_F(ARRoom, ARayMeetingAWallFirstGivesNoPoseEvenWithTheFloorBehind) {
         "surfaces": [
             { "name": "floor", "kind": "floor", "center": [0, 0, 0], "size": [10, 10] },
             { "name": "partition", "kind": "wall", "center": [0, 0.5, 1], "size": [1, 1], "normal": [0, 0, -1] }
-        ] })")).value());
+        ] })"))
+                                           .value());
     // The floor is seen on both sides of the partition from high above it, then the partition from in front.
     camera() = VirtualCamera{{0, 4, 1}, 0, 89};
     app->advance(1.5f);
@@ -163,7 +166,8 @@ TEST_F(ARRoom, ARayMeetingAWallFirstGivesNoPoseEvenWithTheFloorBehind) {
     camera().pitch = 25;
     app->step(2);
     ASSERT_EQ(placing().hits.size(), 2u);
-    EXPECT_EQ(placing().hits[1].alignment, PlaneAlignment::HorizontalUp) << "the floor lies behind the partition";
+    EXPECT_EQ(placing().hits[1].alignment, PlaneAlignment::HorizontalUp)
+        << "the floor lies behind the partition";
     EXPECT_FALSE(placing().placementPoseIsValid);
     EXPECT_FALSE(markerShown());
     EXPECT_FALSE(placeShown());
@@ -218,7 +222,8 @@ TEST_F(ARRoom, AnExchangedPlayerStandsWherePlacedAndBeforePlacingItWaits) {
     EXPECT_FALSE(figure()->activeSelf());
     EXPECT_FALSE(chooseShown());
     findFloor();
-    EXPECT_EQ(planeLook(), room().arPlaneChanger->featheredPlaneMat) << "planes found anew look as the room is";
+    EXPECT_EQ(planeLook(), room().arPlaneChanger->featheredPlaneMat)
+        << "planes found anew look as the room is";
 }
 
 TEST_F(ARRoom, WithoutATileThePlayerListOpensAndClosingItLeavesAnEmptyRoom) {
@@ -273,7 +278,8 @@ TEST_F(ARRoom, APlayerWithoutConfigurationIsReportedAndClosingLeavesTheRoom) {
 }
 
 TEST_F(ARRoom, AFigureThatCannotBeLoadedLeavesAnEmptyRoomToChooseAgain) {
-    ASSERT_TRUE(ConfigManager::getPlayerConfigByName("Court Tile")) << "a configuration the pack has no figure for";
+    ASSERT_TRUE(ConfigManager::getPlayerConfigByName("Court Tile"))
+        << "a configuration the pack has no figure for";
     enter(tile("c", "Court Tile", "BASIC"));
     EXPECT_FALSE(figure());
     EXPECT_TRUE(chooseShown());
@@ -293,8 +299,10 @@ TEST_F(ARRoom, TheLightFollowsTheEstimatesAndKeepsWhatAFrameLacks) {
     EXPECT_EQ(light->color, *Color::fromHex("#FFF4E8"));
     EXPECT_GT(Vector3::Dot(light->transform().forward(), *estimate.mainLightDirection), 0.999f);
 
-    session().tracker() = PlaneTracker(SimulatedRoom::fromJson(nlohmann::json::parse(
-        R"({ "surfaces": [], "light": { "brightness": 3.5 } })")).value());
+    session().tracker() =
+        PlaneTracker(SimulatedRoom::fromJson(
+                         nlohmann::json::parse(R"({ "surfaces": [], "light": { "brightness": 3.5 } })"))
+                         .value());
     app->step();
     EXPECT_EQ(light->intensity, 1.0f) << "clamped";
     EXPECT_EQ(light->colorTemperature, 5200.0f) << "no estimate, the last value stays";

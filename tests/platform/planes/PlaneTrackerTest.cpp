@@ -1,8 +1,7 @@
 #include "platform/planes/PlaneTracker.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace tromo::platform;
 
@@ -85,7 +84,8 @@ TEST(PlaneTracker, RaycastsListEveryDetectedPlaneOnTheRayNearestFirstWithItsAlig
     const auto floorOnly = tracker.raycast({0.5f, 0.5f});
     ASSERT_EQ(floorOnly.size(), 1u);
     EXPECT_EQ(floorOnly[0].alignment, PlaneAlignment::HorizontalUp);
-    EXPECT_NEAR(floorOnly[0].distance, Vector3::Distance(tracker.camera().position, floorOnly[0].position), 1e-4f);
+    EXPECT_NEAR(floorOnly[0].distance, Vector3::Distance(tracker.camera().position, floorOnly[0].position),
+                1e-4f);
 }
 
 TEST(PlaneTracker, AResetForgetsEveryPlaneAndDetectionStartsAnew) {
@@ -126,9 +126,10 @@ TEST(PlaneTracker, LightEstimatesCarryWhatTheRoomGivesAndBrightnessFollowsTheVie
     tracker.update(kFrame);
     EXPECT_GT(towards, *tracker.lightEstimate().averageBrightness);
 
-    PlaneTracker dim(SimulatedRoom::fromJson(nlohmann::json::parse(
-                         R"({ "surfaces": [], "light": { "colorTemperature": 3000 } })"))
-                         .value());
+    PlaneTracker dim(
+        SimulatedRoom::fromJson(
+            nlohmann::json::parse(R"({ "surfaces": [], "light": { "colorTemperature": 3000 } })"))
+            .value());
     dim.update(kFrame);
     EXPECT_FALSE(dim.lightEstimate().averageBrightness);
     EXPECT_FALSE(dim.lightEstimate().colorCorrection);
@@ -137,8 +138,8 @@ TEST(PlaneTracker, LightEstimatesCarryWhatTheRoomGivesAndBrightnessFollowsTheVie
 }
 
 TEST(SimulatedRoom, ABrokenDescriptionSaysWhatIsWrong) {
-    const auto unknown = SimulatedRoom::fromJson(
-        nlohmann::json::parse(R"({ "surfaces": [ { "kind": "roof", "center": [0, 0, 0], "size": [1, 1] } ] })"));
+    const auto unknown = SimulatedRoom::fromJson(nlohmann::json::parse(
+        R"({ "surfaces": [ { "kind": "roof", "center": [0, 0, 0], "size": [1, 1] } ] })"));
     ASSERT_FALSE(unknown);
     EXPECT_NE(unknown.error().message.find("roof"), std::string::npos);
     const auto tiltedWall = SimulatedRoom::fromJson(nlohmann::json::parse(
