@@ -26,8 +26,6 @@ public:
     void changeToFeathered();
     void changeToTransparent();
 
-    const platform::MaterialPtr& currentMaterial() const { return current_; }
-
 protected:
     void Start() override;
 

@@ -309,9 +309,12 @@ TEST_F(ARRoom, TheLightFollowsTheEstimatesAndKeepsWhatAFrameLacks) {
     EXPECT_EQ(light->color, *Color::fromHex("#FFF4E8"));
 }
 
-TEST_F(ARRoom, InLandscapeTheRoomTurnsTheScreenAndLeavingTurnsItBack) {
+TEST_F(ARRoom, InLandscapeTheRoomTurnsTheScreenAndLeavingPutsEverythingBack) {
+    GameObject& version = GameObject::Create("Version Canvas");
+    Engine::current().DontDestroyOnLoad(version);
     Utils::setARLandscape(true);
     enter(tile("z", "Zion Hart", "MVP"));
+    EXPECT_FALSE(version.activeSelf()) << "the version overlay stays out of the room";
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
     EXPECT_TRUE(app->object("Canvas/LandscapeUI"));
     EXPECT_FALSE(app->object("Canvas/PortraitUI"));
@@ -319,6 +322,7 @@ TEST_F(ARRoom, InLandscapeTheRoomTurnsTheScreenAndLeavingTurnsItBack) {
     room().OnBackBtnClick();
     ASSERT_TRUE(app->runUntilScene("Login", 5));
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
+    EXPECT_TRUE(version.activeSelf());
 }
 
 } // namespace
