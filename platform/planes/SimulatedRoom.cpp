@@ -1,7 +1,5 @@
 #include "platform/planes/SimulatedRoom.h"
 
-#include "platform/engine/Files.h"
-
 #include <cmath>
 
 namespace tromo::platform {
@@ -124,16 +122,6 @@ Result<SimulatedRoom> SimulatedRoom::fromJson(const nlohmann::json& j) {
         return light.error();
     room.light = *light;
     return room;
-}
-
-Result<SimulatedRoom> SimulatedRoom::fromFile(const std::filesystem::path& path) {
-    const auto text = readFile(path);
-    if (!text)
-        return text.error();
-    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded())
-        return Error::badData("the room description is not JSON");
-    return fromJson(j);
 }
 
 SimulatedRoom SimulatedRoom::defaultRoom() {

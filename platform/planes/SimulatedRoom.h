@@ -3,7 +3,6 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Result.h"
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -57,7 +56,6 @@ struct SimulatedRoom {
     RoomLight light;
 
     static Result<SimulatedRoom> fromJson(const nlohmann::json& j);
-    static Result<SimulatedRoom> fromFile(const std::filesystem::path& path);
     // A living room of 4 x 5 m, 2.6 m high, with a table top of 1.2 x 0.8 m at 0.75 m standing off the
     // middle, lit from a window on one side.
     static SimulatedRoom defaultRoom();

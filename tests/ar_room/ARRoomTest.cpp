@@ -9,6 +9,7 @@
 #include "data/ConfigManager.h"
 #include "data/PreferenceAccessors.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/planes/ARPlaneManager.h"
@@ -323,6 +324,32 @@ TEST_F(ARRoom, InLandscapeTheRoomTurnsTheScreenAndLeavingPutsEverythingBack) {
     ASSERT_TRUE(app->runUntilScene("Login", 5));
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
     EXPECT_TRUE(version.activeSelf());
+}
+
+TEST_F(ARRoom, OnTheDesktopKeysWalkAndARightDragLooksAround) {
+    enter(tile("z", "Zion Hart", "MVP"));
+    camera() = VirtualCamera{{0, 1.4f, 0}, 0, 0};
+    Input& input = app->engine().input();
+    input.queueKey(KeyCode::W, true);
+    app->advance(1);
+    input.queueKey(KeyCode::W, false);
+    app->step();
+    EXPECT_NEAR(camera().position.z, session().walkSpeed, 0.1f) << "a second forwards";
+    EXPECT_NEAR(camera().position.x, 0.0f, 1e-4f);
+    EXPECT_EQ(Camera::main()->transform().position(), camera().position) << "the scene's camera follows";
+
+    // The pointer moving with the left button up is no look; with the right button down it is.
+    input.queuePointer({0, {500, 900}, PointerPhase::Move});
+    input.queuePointer({0, {600, 900}, PointerPhase::Move});
+    app->step();
+    EXPECT_EQ(camera().yaw, 0.0f);
+    input.queueKey(KeyCode::MouseRight, true);
+    input.queuePointer({0, {600, 900}, PointerPhase::Move});
+    input.queuePointer({0, {700, 850}, PointerPhase::Move});
+    app->step();
+    EXPECT_NEAR(camera().yaw, 100 * session().lookDegreesPerPixel, 1e-3f);
+    EXPECT_NEAR(camera().pitch, 50 * session().lookDegreesPerPixel, 1e-3f) << "dragging down looks down";
+    input.queueKey(KeyCode::MouseRight, false);
 }
 
 } // namespace
