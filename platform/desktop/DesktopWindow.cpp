@@ -119,6 +119,8 @@ bool DesktopWindow::pumpEvents(Engine& engine) {
             open = false;
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_RIGHT)
+                input.queueKey(KeyCode::MouseRight, true);
             if (e.button.button != SDL_BUTTON_LEFT)
                 break;
             mouse_ = toScreen(e.button.x, e.button.y);
@@ -126,6 +128,8 @@ bool DesktopWindow::pumpEvents(Engine& engine) {
             input.queuePointer({0, mouse_, PointerPhase::Down});
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_RIGHT)
+                input.queueKey(KeyCode::MouseRight, false);
             if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
                 break;
             mouse_ = toScreen(e.button.x, e.button.y);
@@ -178,6 +182,24 @@ bool DesktopWindow::pumpEvents(Engine& engine) {
                 break;
             case SDLK_RIGHT:
                 input.queueKey(KeyCode::Right, down);
+                break;
+            case SDLK_UP:
+                input.queueKey(KeyCode::Up, down);
+                break;
+            case SDLK_DOWN:
+                input.queueKey(KeyCode::Down, down);
+                break;
+            case SDLK_w:
+                input.queueKey(KeyCode::W, down);
+                break;
+            case SDLK_a:
+                input.queueKey(KeyCode::A, down);
+                break;
+            case SDLK_s:
+                input.queueKey(KeyCode::S, down);
+                break;
+            case SDLK_d:
+                input.queueKey(KeyCode::D, down);
                 break;
             default:
                 break;
