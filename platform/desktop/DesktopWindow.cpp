@@ -179,6 +179,10 @@ bool DesktopWindow::pumpEvents(Engine& engine) {
             case SDLK_RIGHT:
                 input.queueKey(KeyCode::Right, down);
                 break;
+            case SDLK_F3:
+                if (down)
+                    frameTimes_.toggle();
+                break;
             default:
                 break;
             }
@@ -210,7 +214,14 @@ void DesktopWindow::beginFrame(Engine& engine) {
     SDL_SetRenderTarget(renderer_, canvas_);
 }
 
+void DesktopWindow::drawFrameTimes() {
+    frameTimes_.frameShown(FrameTimeOverlay::Clock::now());
+    SDL_SetRenderTarget(renderer_, canvas_);
+    frameTimes_.draw(renderer_, canvasWidth_);
+}
+
 void DesktopWindow::present() {
+    drawFrameTimes();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 12, 14, 18, 255);
     SDL_RenderClear(renderer_);
