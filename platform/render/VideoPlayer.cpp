@@ -101,7 +101,7 @@ void VideoPlayer::show(long frame) {
     frame_ = frame;
     if (!targetTexture) return;
     targetTexture->frame = frame;
-    if (!stream_) return;
+    if (!stream_ || streamClip_ != clip) return; // no pictures, or a new clip not started yet
     if (auto picture = stream_->frame(frame)) targetTexture->setPixels(picture->rgb, picture->width, picture->height);
 }
 

@@ -2,7 +2,9 @@
 // intro playing its clip offscreen, a clip that cannot be opened, resizing and the frame-time overlay.
 
 #include "app/IntroManager.h"
+#include "audio/AudioManager.h"
 #include "data/PlayerPrefConstants.h"
+#include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopVideoDecoder.h"
 #include "platform/desktop/FrameTimeOverlay.h"
 #include "platform/engine/Engine.h"
@@ -16,11 +18,14 @@
 #include "tools/ClipMaker.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tromo;
@@ -130,6 +135,23 @@ TEST(VideoClips, AMadeClipDecodesWithItsSizeRateAndFrameCountAndItsFramesChange)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->index, 0) << "going back decodes from the start again";
     EXPECT_LT(meanDifference(*first, *again), 0.01);
+    const auto thirty = (*stream)->frame(30);
+    ASSERT_TRUE(thirty);
+
+    // In real time a player never waits: it gets the newest picture ready, and soon the one it asked for,
+    // the frames between stepped over.
+    DesktopVideoDecoder realTime(folder.path, WaitForFrames::No);
+    auto live = realTime.open(describedClip(*made, "video/test.mp4"));
+    ASSERT_TRUE(live.ok()) << live.error().describe();
+    auto caught = (*live)->frame(30);
+    ASSERT_TRUE(caught) << "the first picture is ready from the start";
+    for (int i = 0; i < 500 && caught->index != 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        caught = (*live)->frame(30);
+        ASSERT_TRUE(caught);
+    }
+    EXPECT_EQ(caught->index, 30);
+    EXPECT_LT(meanDifference(*caught, *thirty), 0.01);
 }
 
 // The catalogue describes every clip as its file really is, and the files stay small.
@@ -210,11 +232,22 @@ TEST_F(OffscreenMedia, TheIntroPlaysItsClipOnScreenToTheEndAndMovesOn) {
 TEST_F(OffscreenMedia, AClipThatCannotBeOpenedEndsAtOnceWithAnErrorLogged) {
     TempFolder folder("broken");
     std::ofstream(folder.path / "video/broken.mp4") << "not a video at all";
+    std::ofstream(folder.path / "video/intro.mp4") << "damaged in the download";
     DesktopVideoDecoder decoder(folder.path, WaitForFrames::Yes);
     Subscription installed = VideoDecoder::install(decoder);
-    host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+    // A first launch: the intro cannot be skipped, so only the end of its clip lets the app go on.
+    LogLines startUp;
     host->launch();
+    ASSERT_TRUE(framesUntil([&] { return startUp.has("video: cannot play Intro Video"); }));
     frames(2);
+    EXPECT_TRUE(startUp.has("intro videoLoopPointReached")) << "the intro ends with the frame after";
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            Scene* scene = host->engine().activeScene();
+            return scene && scene->name() != "Intro";
+        },
+        60));
+
     for (const char* source : {"video/broken.mp4", "video/missing.mp4", "../outside.mp4"}) {
         SCOPED_TRACE(source);
         LogLines log;
@@ -240,6 +273,44 @@ TEST_F(OffscreenMedia, AClipThatCannotBeOpenedEndsAtOnceWithAnErrorLogged) {
         host->engine().Destroy(&object);
         frames(1);
     }
+}
+
+// The mixer's volume of every channel playing now, 0 to MIX_MAX_VOLUME.
+std::vector<int> playingVolumes() {
+    std::vector<int> volumes;
+    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
+        if (Mix_Playing(channel) && !Mix_Paused(channel))
+            volumes.push_back(Mix_Volume(channel, -1));
+    return volumes;
+}
+
+bool playsAt(int volume) {
+    const auto volumes = playingVolumes();
+    return std::find(volumes.begin(), volumes.end(), volume) != volumes.end();
+}
+
+TEST_F(OffscreenMedia, MusicAndEffectsSoundThroughTheMixerAtTheirVolumes) {
+    DesktopAudio audio(TROMO_CONTENT_DIR);
+    ASSERT_TRUE(audio.isOpen()) << "the dummy sound device opens";
+    Subscription speakers = AudioOutput::install(audio);
+    host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+    host->launch();
+    ASSERT_TRUE(framesUntil([] {
+        AudioManager* manager = AudioManager::Instance.get();
+        return manager && manager->isInitialized && manager->clipsLoaded() && !manager->sfxClips.empty();
+    }));
+    AudioManager& manager = *AudioManager::Instance;
+    manager.musicVolume(0.3f);
+    ASSERT_TRUE(framesUntil([] { return playsAt(38); }, 120)) << "the music at 0.3 of full volume";
+
+    manager.soundEffectsVolume(0.6f);
+    ASSERT_NE(manager.playSoundEffect(manager.sfxClips.front()->name), nullptr);
+    frames(1);
+    EXPECT_TRUE(playsAt(77)) << "an effect at 0.6";
+    EXPECT_TRUE(playsAt(38)) << "over the music";
+
+    AudioManager::Stop();
+    ASSERT_TRUE(framesUntil([] { return !playsAt(38); }, 120)) << "silenced for a video, the music stops";
 }
 
 TEST_F(OffscreenMedia, AResizedWindowMapsAPointerToTheSameCanvasPoint) {
