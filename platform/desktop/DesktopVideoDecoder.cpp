@@ -11,6 +11,7 @@
 #include <opencv2/videoio.hpp>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 namespace tromo::platform {
 namespace {
@@ -18,6 +19,17 @@ namespace {
 // Frames decoded ahead of the one the player last asked for: enough to ride out a slow frame, few
 // enough that a tall clip does not hold much memory.
 constexpr long kAhead = 4;
+
+// OpenCV reports some failures by throwing; here they fail the step like a file that stops giving frames,
+// since nothing may throw out of the worker thread or across a frame. `why` gets OpenCV's words.
+template <class Step> bool guarded(Step step, std::string& why) noexcept {
+    try {
+        return step();
+    } catch (const cv::Exception& e) {
+        why = e.what();
+        return false;
+    }
+}
 
 std::optional<VideoFrame> toFrame(const cv::Mat& bgr, long index) {
     if (bgr.empty() || bgr.type() != CV_8UC3)
@@ -64,6 +76,8 @@ public:
                 break;
             changed_.wait(lock);
         }
+        if (!failure_.empty())
+            Log::warning("video: " + path_.filename().string() + ": " + std::exchange(failure_, {}));
         if (ready_.empty() || ready_.front().index > index)
             return std::nullopt;
         return ready_.front();
@@ -72,6 +86,7 @@ public:
 private:
     void decode(std::stop_token stop) {
         cv::Mat bgr;
+        std::string why;
         for (;;) {
             long index = 0;
             bool skip = false;
@@ -87,10 +102,11 @@ private:
                     restartAt_ = -1;
                     next_ = 0;
                     lock.unlock();
-                    capture_.open(path_.string(), cv::CAP_FFMPEG);
+                    guarded([this] { return capture_.open(path_.string(), cv::CAP_FFMPEG); }, why);
                     lock.lock();
                     if (!capture_.isOpened()) {
                         ended_ = true;
+                        failure_ = std::exchange(why, {});
                         changed_.notify_all();
                         continue;
                     }
@@ -99,13 +115,14 @@ private:
                 skip = index < wanted_;
             }
             // Frames the player has passed are only stepped over, never converted.
-            const bool read = skip ? capture_.grab() : capture_.read(bgr);
+            const bool read = guarded([&] { return skip ? capture_.grab() : capture_.read(bgr); }, why);
             std::optional<VideoFrame> picture = read && !skip ? toFrame(bgr, index) : std::nullopt;
             std::lock_guard lock(mutex_);
             if (restartAt_ >= 0)
                 continue; // asked to start over while decoding: the frame is stale
             if (!read || (!skip && !picture)) {
                 ended_ = true;
+                failure_ = std::exchange(why, {});
             } else {
                 if (picture)
                     ready_.push_back(std::move(*picture));
@@ -126,6 +143,7 @@ private:
     long wanted_ = 0;              // the newest frame the player asked for
     long restartAt_ = -1;          // set when the player went back, until the worker reopens the file
     bool ended_ = false;           // the file gave no more frames
+    std::string failure_;          // why decoding failed, for the main thread to log
     std::jthread worker_;          // last: stopped and joined before the members it uses go
 };
 
@@ -141,12 +159,13 @@ Result<std::unique_ptr<VideoStream>> DesktopVideoDecoder::open(const VideoClip& 
     if (!std::filesystem::is_regular_file(*path))
         return Error::notFound("no video file " + clip.source);
     cv::VideoCapture capture;
-    if (!capture.open(path->string(), cv::CAP_FFMPEG) || !capture.isOpened())
-        return Error::badData(clip.source + " is not a video this machine can decode");
+    std::string why;
+    if (!guarded([&] { return capture.open(path->string(), cv::CAP_FFMPEG); }, why) || !capture.isOpened())
+        return Error::of(Error::Kind::BadData, clip.source + " is not a video this machine can decode", why);
     cv::Mat bgr;
-    auto first = capture.read(bgr) ? toFrame(bgr, 0) : std::nullopt;
+    auto first = guarded([&] { return capture.read(bgr); }, why) ? toFrame(bgr, 0) : std::nullopt;
     if (!first)
-        return Error::badData(clip.source + " holds no picture that can be decoded");
+        return Error::of(Error::Kind::BadData, clip.source + " holds no picture that can be decoded", why);
     const int width = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_WIDTH));
     const int height = static_cast<int>(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
     const double rate = capture.get(cv::CAP_PROP_FPS);
