@@ -1,6 +1,6 @@
 // tromo-clip: writes a short sample video clip and its content description.
 //
-//   tromo-clip OUT.mp4 --title TEXT [--caption TEXT] [--size WxH] [--rate FPS] [--seconds S]
+//   tromo-clip OUT.mp4 [--title TEXT] [--caption TEXT] [--size WxH] [--rate FPS] [--seconds S]
 //                      [--backdrop #RRGGBB]
 //
 // OUT.mp4 gets the frames (see ClipMaker.h) and OUT.json beside it the description the content
@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tromo-clip OUT.mp4 --title TEXT [--caption TEXT] [--size WxH] [--rate FPS]"
+    "usage: tromo-clip OUT.mp4 [--title TEXT] [--caption TEXT] [--size WxH] [--rate FPS]"
     " [--seconds S] [--backdrop #RRGGBB]\n";
 
 bool parseSize(const std::string& text, int& width, int& height) {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
-    if (!ok || out.empty() || plan.title.empty() || seconds <= 0 || plan.frameRate <= 0) {
+    if (!ok || out.empty() || seconds <= 0 || plan.frameRate <= 0) {
         std::fputs(kUsage, stderr);
         return 2;
     }

@@ -13,7 +13,7 @@ using platform::Result;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-const cv::Scalar kOrange(0, 140, 255); // BGR
+const cv::Scalar kOrange(26, 122, 255); // the app's orange, as OpenCV's BGR
 const cv::Scalar kWhite(255, 255, 255);
 
 cv::Scalar bgr(platform::Color c) {
@@ -39,9 +39,10 @@ void drawFrame(cv::Mat& frame, const ClipPlan& plan, long index) {
     const double w = frame.cols, h = frame.rows;
     const double progress = plan.frameCount > 1 ? static_cast<double>(index) / (plan.frameCount - 1) : 1;
     frame.setTo(bgr(plan.backdrop));
-    // A lighter band behind the title, as on the app's panels.
-    cv::rectangle(frame, cv::Rect(0, static_cast<int>(h * 0.14), frame.cols, static_cast<int>(h * 0.2)),
-                  bgr(platform::Color::Lerp(plan.backdrop, platform::Color::white(), 0.12f)), cv::FILLED);
+    // A lighter band behind the title, as on the app's panels; a clip without one is a plain loop.
+    if (!plan.title.empty())
+        cv::rectangle(frame, cv::Rect(0, static_cast<int>(h * 0.14), frame.cols, static_cast<int>(h * 0.2)),
+                      bgr(platform::Color::Lerp(plan.backdrop, platform::Color::white(), 0.12f)), cv::FILLED);
     const double unit = std::min(w, h);
     centredText(frame, plan.title, static_cast<int>(h * 0.21), frame.cols * 9 / 10, unit / 220.0,
                 std::max(1, static_cast<int>(unit / 120)));

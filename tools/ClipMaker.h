@@ -13,7 +13,7 @@
 namespace tromo::tools {
 
 struct ClipPlan {
-    std::string title;
+    std::string title;   // may be empty: a plain loop
     std::string caption; // a smaller line under the title; may be empty
     int width = 270;
     int height = 480;

@@ -10,6 +10,7 @@ video="$root/content/video"
     --backdrop "#143A2A"
 "$clip" "$video/versus_advanced.mp4" --title "VERSUS: ADVANCED" --caption "Rules of the advanced game" \
     --seconds 45 --rate 15 --backdrop "#3A1430"
-"$clip" "$video/loading.mp4" --title "LOADING" --size 240x240 --seconds 2 --rate 24
+# The loading loop lies on the screens' own backdrop, so it has no title of its own.
+"$clip" "$video/loading.mp4" --size 240x240 --seconds 2 --rate 24 --backdrop "#0E1A2B"
 "$clip" "$video/amari_wells.mp4" --title "AMARI WELLS" --caption "Highlights" --size 320x180 --seconds 6 --rate 15 \
     --backdrop "#2A2A44"

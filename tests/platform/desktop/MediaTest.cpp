@@ -202,6 +202,7 @@ TEST_F(OffscreenMedia, TheIntroPlaysItsClipOnScreenToTheEndAndMovesOn) {
     // The screen shows the texture's picture, scaled to the canvas: sample a grid over both.
     SDL_Surface* shot = this->shot("intro.png");
     ASSERT_NE(shot, nullptr);
+    window->saveScreenshot(std::filesystem::current_path() / "intro-clip.png"); // kept beside the test
     int matching = 0, samples = 0;
     for (int gy = 1; gy < 16; ++gy) {
         for (int gx = 1; gx < 9; ++gx) {
@@ -390,6 +391,7 @@ TEST_F(OffscreenMedia, F3TogglesTheFrameTimesOverTheScreen) {
     ASSERT_TRUE(window->frameTimes().visible());
     frames(2);
     EXPECT_GT(whiteInCorner("overlay.png"), before + 500) << "the figures are drawn over the scene";
+    window->saveScreenshot(std::filesystem::current_path() / "frame-times.png"); // kept beside the test
     const auto figures = window->frameTimes().figures();
     EXPECT_GT(figures.last, 0);
     EXPECT_GE(figures.worst, figures.average);
