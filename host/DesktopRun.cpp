@@ -42,7 +42,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     host.setScreenCapture(&screen);
     DesktopAudio audio(options.contentDir);
     Subscription speakers = AudioOutput::install(audio);
-    // On a virtual clock the players wait for each picture, so a screenshot run shows the same frame every time.
+    // On a virtual clock the players wait for each picture, so that a screenshot run shows the same frame
+    // every time.
     DesktopVideoDecoder videos(options.contentDir, fixedStep ? WaitForFrames::Yes : WaitForFrames::No);
     Subscription videoPictures = VideoDecoder::install(videos);
 

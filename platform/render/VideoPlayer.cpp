@@ -102,7 +102,8 @@ void VideoPlayer::show(long frame) {
     if (!targetTexture) return;
     targetTexture->frame = frame;
     if (!stream_ || streamClip_ != clip) return; // no pictures, or a new clip not started yet
-    if (auto picture = stream_->frame(frame)) targetTexture->setPixels(picture->rgb, picture->width, picture->height);
+    if (auto picture = stream_->frame(frame))
+        targetTexture->setPixels(picture->rgb, picture->width, picture->height);
 }
 
 void VideoPlayer::Update() {
