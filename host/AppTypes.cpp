@@ -73,6 +73,7 @@
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/TextMesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
@@ -155,6 +156,7 @@ void registerAppTypes() {
     types.add<platform::Animator>();
     types.add<platform::MeshRenderer>();
     types.add<platform::SkinnedMeshRenderer>();
+    types.add<platform::TextMesh>();
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
