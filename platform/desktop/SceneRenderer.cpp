@@ -77,19 +77,37 @@ SceneRenderer::Solid roundSolid(const std::vector<std::pair<float, float>>& ring
     return solid;
 }
 
-void addFace(SceneRenderer::Solid& solid, Vector3 normal, Vector3 u, Vector3 v) {
-    // The face's centre is `normal`, its corners reach `u` and `v` either way.
+// Triangles are ordered by their middles, so a big flat face (a jersey's front, a room's floor) is cut into
+// cells of about this size: one middle for a whole face would put it in front of or behind a neighbour as
+// a whole.
+constexpr float kCell = 0.15f;
+constexpr int kMostCells = 16;
+
+int cellsAlong(float extent) {
+    return std::clamp(static_cast<int>(std::ceil(extent / kCell)), 1, kMostCells);
+}
+
+// A flat face around `centre`, reaching `u` and `v` either way, in a grid of cells.
+void addFace(SceneRenderer::Solid& solid, Vector3 centre, Vector3 u, Vector3 v, Vector3 normal) {
+    const int across = cellsAlong(2 * u.magnitude()), up = cellsAlong(2 * v.magnitude());
     const auto first = static_cast<std::uint16_t>(solid.positions.size());
-    const Vector2 corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (Vector2 c : corners) {
-        solid.positions.push_back(normal + u * c.x + v * c.y);
-        solid.normals.push_back(normal.normalized());
-        solid.uvs.push_back({(c.x + 1) / 2, (1 - c.y) / 2});
+    for (int j = 0; j <= up; ++j) {
+        for (int i = 0; i <= across; ++i) {
+            const float a = static_cast<float>(i) / static_cast<float>(across);
+            const float b = static_cast<float>(j) / static_cast<float>(up);
+            solid.positions.push_back(centre + u * (2 * a - 1) + v * (2 * b - 1));
+            solid.normals.push_back(normal);
+            solid.uvs.push_back({a, 1 - b});
+        }
     }
-    solid.indices.insert(solid.indices.end(), {first, static_cast<std::uint16_t>(first + 1),
-                                               static_cast<std::uint16_t>(first + 2), first,
-                                               static_cast<std::uint16_t>(first + 2),
-                                               static_cast<std::uint16_t>(first + 3)});
+    for (int j = 0; j < up; ++j) {
+        for (int i = 0; i < across; ++i) {
+            const auto a = static_cast<std::uint16_t>(first + j * (across + 1) + i);
+            const auto b = static_cast<std::uint16_t>(a + across + 1);
+            solid.indices.insert(solid.indices.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(b + 1),
+                                                       a, static_cast<std::uint16_t>(b + 1), b});
+        }
+    }
 }
 
 SceneRenderer::Solid makeSolid(Mesh::Primitive primitive, Vector3 size) {
@@ -97,18 +115,15 @@ SceneRenderer::Solid makeSolid(Mesh::Primitive primitive, Vector3 size) {
     SceneRenderer::Solid solid;
     switch (primitive) {
     case Mesh::Primitive::Box:
-        addFace(solid, {half.x, 0, 0}, {0, 0, half.z}, {0, half.y, 0});
-        addFace(solid, {-half.x, 0, 0}, {0, 0, half.z}, {0, half.y, 0});
-        addFace(solid, {0, half.y, 0}, {half.x, 0, 0}, {0, 0, half.z});
-        addFace(solid, {0, -half.y, 0}, {half.x, 0, 0}, {0, 0, half.z});
-        addFace(solid, {0, 0, half.z}, {half.x, 0, 0}, {0, half.y, 0});
-        addFace(solid, {0, 0, -half.z}, {half.x, 0, 0}, {0, half.y, 0});
+        for (float side : {1.0f, -1.0f}) {
+            addFace(solid, {side * half.x, 0, 0}, {0, 0, half.z}, {0, half.y, 0}, {side, 0, 0});
+            addFace(solid, {0, side * half.y, 0}, {half.x, 0, 0}, {0, 0, half.z}, {0, side, 0});
+            addFace(solid, {0, 0, side * half.z}, {half.x, 0, 0}, {0, half.y, 0}, {0, 0, side});
+        }
         return solid;
     case Mesh::Primitive::Quad:
         // Faces -z, as a picture hung in front of the camera does; seen from either side.
-        addFace(solid, {}, {half.x, 0, 0}, {0, half.y, 0});
-        for (Vector3& n : solid.normals)
-            n = {0, 0, -1};
+        addFace(solid, {}, {half.x, 0, 0}, {0, half.y, 0}, {0, 0, -1});
         solid.twoSided = true;
         return solid;
     case Mesh::Primitive::Sphere: {

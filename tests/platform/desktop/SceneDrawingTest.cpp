@@ -10,6 +10,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Texture.h"
 #include "tests/units/FigureFixture.h"
+#include "units/LevelText.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -245,4 +246,23 @@ TEST_F(SceneDrawing, TextsFaceTheCameraAndShrinkWithDistance) {
     label.transform().localPosition = {0, 0, -3};
     EXPECT_EQ(centreOf(frame(), yellow).second, 0);
     EXPECT_EQ(ui->scene().lastFrame().texts, 0);
+}
+
+TEST_F(SceneDrawing, ALevelTextShowsItsLevelsNameOnItsPlate) {
+    GameObject* level = spawn("LevelText");
+    ASSERT_NE(level, nullptr);
+    level->transform().localPosition = {0, 0, 3};
+    ASSERT_TRUE(level->GetComponent<LevelText>()->init(LEVEL::MVP));
+    const Picture shot = frame();
+    EXPECT_EQ(ui->scene().lastFrame().texts, 1);
+    const auto [plate, platePixels] = centreOf(shot, [](Rgb c) { return c.r > 150 && c.g < 110 && c.b < 100; });
+    const auto [letters, letterPixels] = centreOf(shot, [](Rgb c) { return c.brightness() > 700; });
+    EXPECT_GT(platePixels, 5000) << "the plate in the level's colour";
+    EXPECT_GT(letterPixels, 300) << "the level's name in white";
+    // Both centred where the level text stands; the letters cover more of the plate on one side.
+    const Vector2 place = projected(level->Find("Position")->transform().position());
+    EXPECT_NEAR(letters.x, place.x, 6);
+    EXPECT_NEAR(letters.y, place.y, 14);
+    EXPECT_NEAR(plate.x, place.x, 20);
+    EXPECT_NEAR(plate.y, place.y, 20);
 }
