@@ -243,7 +243,7 @@ Affine Affine::normals() const {
 }
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts, TextureCache& textures)
-    : renderer_(renderer), fonts_(fonts), textures_(textures) {}
+    : renderer_(renderer), fonts_(fonts), textures_(textures), depth_(renderer) {}
 
 std::optional<Vector2> SceneRenderer::project(Vector3 world) const {
     if (!view_.valid)
@@ -260,6 +260,7 @@ void SceneRenderer::draw(int width, int height) {
     stats_ = {};
     view_.valid = false;
     vertices_.clear();
+    vertexDepths_.clear();
     triangleTextures_.clear();
     labels_.clear();
     items_.clear();
@@ -467,6 +468,7 @@ void SceneRenderer::addSolid(const Solid& solid, Vector3 offset, const std::vect
             vertices_.push_back({{view_.centreX + v.x / v.z * view_.scale, view_.centreY - v.y / v.z * view_.scale},
                                  colours_[i],
                                  {solid.uvs[i].x, solid.uvs[i].y}});
+            vertexDepths_.push_back(v.z);
         }
         triangleTextures_.push_back(surface.texture);
         items_.push_back({(a.z + b.z + c.z) / 3, static_cast<std::uint32_t>(vertices_.size() - 3), false});
@@ -526,9 +528,44 @@ void SceneRenderer::addTexts() {
     }
 }
 
+void SceneRenderer::drawLabel(const Label& label) {
+    SDL_SetTextureColorMod(label.texture, label.color.r, label.color.g, label.color.b);
+    SDL_SetTextureAlphaMod(label.texture, label.color.a);
+    SDL_RenderCopyF(renderer_, label.texture, nullptr, &label.place);
+}
+
 void SceneRenderer::drawItems() {
     // Far to near; equal depths keep the order they were found in, so a frame repeats exactly.
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    solidTriangles_.clear();
+    seeThroughTriangles_.clear();
+    for (const Item& item : items_) {
+        if (item.label)
+            continue;
+        const bool opaque = vertices_[item.index].color.a == 255 && vertices_[item.index + 1].color.a == 255 &&
+                            vertices_[item.index + 2].color.a == 255;
+        (opaque ? solidTriangles_ : seeThroughTriangles_).push_back(item.index);
+    }
+    for (SDL_Texture* texture : triangleTextures_) {
+        if (texture) {
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (depth_.draw(width_, height_, {vertices_, vertexDepths_, triangleTextures_, solidTriangles_,
+                                      seeThroughTriangles_, kNear})) {
+        stats_.depthBuffer = true;
+        for (const Item& item : items_) {
+            if (item.label)
+                drawLabel(labels_[item.index]);
+        }
+        return;
+    }
+    drawInDepthOrder();
+}
+
+void SceneRenderer::drawInDepthOrder() {
     SDL_Texture* batchTexture = nullptr;
     const auto flush = [&] {
         if (!batch_.empty())
@@ -538,21 +575,13 @@ void SceneRenderer::drawItems() {
     for (const Item& item : items_) {
         if (item.label) {
             flush();
-            const Label& label = labels_[item.index];
-            SDL_SetTextureColorMod(label.texture, label.color.r, label.color.g, label.color.b);
-            SDL_SetTextureAlphaMod(label.texture, label.color.a);
-            SDL_RenderCopyF(renderer_, label.texture, nullptr, &label.place);
+            drawLabel(labels_[item.index]);
             continue;
         }
         SDL_Texture* texture = triangleTextures_[item.index / 3];
         if (texture != batchTexture) {
             flush();
             batchTexture = texture;
-            if (texture) {
-                SDL_SetTextureColorMod(texture, 255, 255, 255);
-                SDL_SetTextureAlphaMod(texture, 255);
-                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            }
         }
         batch_.insert(batch_.end(), vertices_.begin() + item.index, vertices_.begin() + item.index + 3);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/DepthPass.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Renderer.h"
@@ -40,15 +41,17 @@ struct Affine {
 // Draws the 3D world the main camera sees: its background picture whole and centred (bars where the
 // shapes differ; the camera's field of view is the picture's vertical one, so a point lands on the
 // picture where the camera saw it) or its plain colour, then every active mesh renderer's solid and every
-// 3D text, lit by the main light and a little ambient light. Triangles are drawn far to near through
-// SDL_RenderGeometry, so nearer surfaces cover farther ones and see-through materials blend over what is
-// behind them; surfaces turned away from the camera are left out.
+// 3D text, lit by the main light and a little ambient light. On SDL's OpenGL renderer the triangles go
+// through a depth buffer (DepthPass), see-through ones far to near over the solid ones, and texts over
+// them; on any other renderer everything is drawn far to near through SDL_RenderGeometry, so nearer
+// surfaces still cover farther ones. Surfaces turned away from the camera are left out.
 class SceneRenderer {
 public:
     struct FrameStats {
         int solids = 0;    // solids at least partly in view
         int triangles = 0; // triangles drawn
         int texts = 0;     // 3D texts drawn
+        bool depthBuffer = false; // drawn through OpenGL with a depth buffer, not far to near
     };
 
     SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts, TextureCache& textures);
@@ -122,6 +125,9 @@ private:
     void addTexts();
     SDL_Color shade(const Surface& surface, Vector3 normal, Vector3 toEye) const;
     void drawItems();
+    // Without a depth buffer: every triangle and text far to near.
+    void drawInDepthOrder();
+    void drawLabel(const Label& label);
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
@@ -133,7 +139,11 @@ private:
     FrameStats stats_;
     std::map<std::tuple<int, float, float, float>, Solid> solids_;
     std::map<std::uint64_t, Binding> bindings_;
+    DepthPass depth_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<float> vertexDepths_;
+    std::vector<std::uint32_t> solidTriangles_;
+    std::vector<std::uint32_t> seeThroughTriangles_;
     std::vector<SDL_Texture*> triangleTextures_;
     std::vector<Label> labels_;
     std::vector<Item> items_;

@@ -46,9 +46,11 @@ struct Rgb {
     int brightness() const { return r + g + b; }
 };
 
-struct SceneDrawing : FigureRun {
+// Run on SDL's OpenGL renderer (with a depth buffer) and on its software one (far to near).
+struct SceneDrawing : FigureRun, ::testing::WithParamInterface<const char*> {
     SceneDrawing() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam());
         window = std::make_unique<DesktopWindow>(DesktopWindow::Options{"test", 960});
         ui = std::make_unique<UiRenderer>(window->renderer());
         capture = std::make_unique<DesktopScreenCapture>(*window);
@@ -66,6 +68,7 @@ struct SceneDrawing : FigureRun {
         capture.reset();
         ui.reset();
         window.reset();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
     }
 
     // A figure of the content pack standing at `feet`, facing the camera, its jersey in `jersey`.
@@ -133,7 +136,9 @@ bool isBlue(Rgb c) {
 
 } // namespace
 
-TEST_F(SceneDrawing, FiguresStandLitOnThePictureAndTheNearerHidesTheFarther) {
+INSTANTIATE_TEST_SUITE_P(Renderers, SceneDrawing, ::testing::Values("opengl", "software"));
+
+TEST_P(SceneDrawing, FiguresStandLitOnThePictureAndTheNearerHidesTheFarther) {
     // The near figure comes first and the far one second, so drawing in the order found would be wrong.
     GameObject* nearFigure = stand("Zion Hart", {0, -1, 4}, {0.9f, 0.05f, 0.05f, 1});
     GameObject* farFigure = stand("Marcus Vale", {0.6f, -1, 7}, {0.05f, 0.05f, 0.9f, 1});
@@ -142,6 +147,7 @@ TEST_F(SceneDrawing, FiguresStandLitOnThePictureAndTheNearerHidesTheFarther) {
     const Picture shot = frame();
     ASSERT_FALSE(shot.isEmpty());
     ASSERT_EQ(shot.width, 1080);
+    EXPECT_EQ(ui->scene().lastFrame().depthBuffer, std::string(GetParam()) == "opengl");
 
     // The picture fills the width of the portrait canvas, 810 pixels high in its middle, with plain bars
     // above and below.
@@ -173,7 +179,7 @@ TEST_F(SceneDrawing, FiguresStandLitOnThePictureAndTheNearerHidesTheFarther) {
     EXPECT_EQ(centreOf(again, [](Rgb c) { return c.g > 150 && c.r < 80 && c.b < 80; }).second, 0);
 }
 
-TEST_F(SceneDrawing, AFigureIdlingMovesBetweenFrames) {
+TEST_P(SceneDrawing, AFigureIdlingMovesBetweenFrames) {
     BaseUnit* unit = figure("Zion Hart", LEVEL::ROOKIE);
     ASSERT_NE(unit, nullptr);
     unit->transform().localPosition = {0, -1, 3};
@@ -192,7 +198,7 @@ TEST_F(SceneDrawing, AFigureIdlingMovesBetweenFrames) {
     EXPECT_GT(changed, 200) << "the idle cycle turns the arms and head";
 }
 
-TEST_F(SceneDrawing, ThePictureAndTheWorldStayAlignedInEitherOrientation) {
+TEST_P(SceneDrawing, ThePictureAndTheWorldStayAlignedInEitherOrientation) {
     // A small blue plate where the camera saw the red square: at its picture pixel (510, 110), 60 degrees
     // of view over 480 rows.
     const float unitsPerPixel = std::tan(30 * kDeg2Rad) / 240;
@@ -220,7 +226,7 @@ TEST_F(SceneDrawing, ThePictureAndTheWorldStayAlignedInEitherOrientation) {
     EXPECT_EQ(window->canvasWidth(), 1920) << "the last frame was drawn landscape";
 }
 
-TEST_F(SceneDrawing, TextsFaceTheCameraAndShrinkWithDistance) {
+TEST_P(SceneDrawing, TextsFaceTheCameraAndShrinkWithDistance) {
     GameObject& label = GameObject::Create("Level");
     auto& text = label.AddComponent<TextMesh>();
     text.text = "MVP";
@@ -248,7 +254,7 @@ TEST_F(SceneDrawing, TextsFaceTheCameraAndShrinkWithDistance) {
     EXPECT_EQ(ui->scene().lastFrame().texts, 0);
 }
 
-TEST_F(SceneDrawing, ALevelTextShowsItsLevelsNameOnItsPlate) {
+TEST_P(SceneDrawing, ALevelTextShowsItsLevelsNameOnItsPlate) {
     GameObject* level = spawn("LevelText");
     ASSERT_NE(level, nullptr);
     level->transform().localPosition = {0, 0, 3};
