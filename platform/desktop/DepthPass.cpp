@@ -88,8 +88,8 @@ struct DepthPass::Gl {
 
 DepthPass::DepthPass(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "opengl") == 0 &&
-        SDL_GL_GetCurrentContext())
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+        std::strcmp(info.name, "opengl") == 0 && SDL_GL_GetCurrentContext())
         gl_ = Gl::load();
 }
 
@@ -192,7 +192,8 @@ bool DepthPass::draw(int width, int height, const Triangles& t) {
             }
             bound = texture;
         }
-        gl_->DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+        gl_->DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT,
+                          indices_.data());
         indices_.clear();
     };
     const auto nameOf = [&](std::uint32_t first) {
@@ -213,7 +214,8 @@ bool DepthPass::draw(int width, int height, const Triangles& t) {
         drawRun(run);
     };
     std::vector<std::uint32_t> solid = t.solid;
-    std::stable_sort(solid.begin(), solid.end(), [&](std::uint32_t a, std::uint32_t b) { return nameOf(a) < nameOf(b); });
+    std::stable_sort(solid.begin(), solid.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return nameOf(a) < nameOf(b); });
     drawAll(solid);
     gl_->Enable(GL_BLEND);
     gl_->BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -23,9 +23,9 @@ constexpr float kNear = 0.05f;
 constexpr float kAmbient = 0.3f;
 // A text is drawn over a surface it sits on (a level's name on its plate).
 constexpr float kLabelLift = 0.05f;
-constexpr int kAround = 16;     // segments around a round solid
+constexpr int kAround = 16;      // segments around a round solid
 constexpr int kSphereRings = 10; // bands from pole to pole
-constexpr int kCapRings = 4;    // bands of each end of a capsule
+constexpr int kCapRings = 4;     // bands of each end of a capsule
 constexpr float kPi = std::numbers::pi_v<float>;
 
 Uint8 byte(float v) {
@@ -37,9 +37,11 @@ Color temperatureTint(float kelvin) {
     const auto raw = [](float k) {
         const float t = std::clamp(k, 1000.0f, 40000.0f) / 100.0f;
         const float r = t <= 66 ? 255 : 329.698727f * std::pow(t - 60, -0.1332047592f);
-        const float g = t <= 66 ? 99.4708026f * std::log(t) - 161.119568f : 288.12217f * std::pow(t - 60, -0.0755148492f);
+        const float g =
+            t <= 66 ? 99.4708026f * std::log(t) - 161.119568f : 288.12217f * std::pow(t - 60, -0.0755148492f);
         const float b = t >= 66 ? 255 : t <= 19 ? 0 : 138.517731f * std::log(t - 10) - 305.044793f;
-        return Color{std::clamp(r, 0.0f, 255.0f), std::clamp(g, 0.0f, 255.0f), std::clamp(b, 0.0f, 255.0f), 1};
+        return Color{std::clamp(r, 0.0f, 255.0f), std::clamp(g, 0.0f, 255.0f), std::clamp(b, 0.0f, 255.0f),
+                     1};
     };
     const Color c = raw(kelvin), white = raw(6570);
     return {c.r / white.r, c.g / white.g, c.b / white.b, 1};
@@ -104,8 +106,9 @@ void addFace(SceneRenderer::Solid& solid, Vector3 centre, Vector3 u, Vector3 v, 
         for (int i = 0; i < across; ++i) {
             const auto a = static_cast<std::uint16_t>(first + j * (across + 1) + i);
             const auto b = static_cast<std::uint16_t>(a + across + 1);
-            solid.indices.insert(solid.indices.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(b + 1),
-                                                       a, static_cast<std::uint16_t>(b + 1), b});
+            solid.indices.insert(solid.indices.end(),
+                                 {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(b + 1), a,
+                                  static_cast<std::uint16_t>(b + 1), b});
         }
     }
 }
@@ -262,7 +265,6 @@ void SceneRenderer::draw(int width, int height) {
     vertices_.clear();
     vertexDepths_.clear();
     triangleTextures_.clear();
-    labels_.clear();
     items_.clear();
 
     Camera* camera = Camera::main();
@@ -299,11 +301,13 @@ void SceneRenderer::draw(int width, int height) {
 
     // Without a light in the scene the world is lit from over the camera's shoulder.
     const Light* light = Light::main();
-    const Vector3 shining = light ? light->transform().forward() : eye.rotation() * Vector3{0.3f, -0.6f, 1.0f};
+    const Vector3 shining =
+        light ? light->transform().forward() : eye.rotation() * Vector3{0.3f, -0.6f, 1.0f};
     toLight_ = (-shining).normalized();
     light_ = Color::white();
     if (light) {
-        const Color tint = light->useColorTemperature ? temperatureTint(light->colorTemperature) : Color::white();
+        const Color tint =
+            light->useColorTemperature ? temperatureTint(light->colorTemperature) : Color::white();
         const float k = std::max(0.0f, light->intensity);
         light_ = {light->color.r * tint.r * k, light->color.g * tint.g * k, light->color.b * tint.b * k, 1};
     }
@@ -366,7 +370,8 @@ void SceneRenderer::addSkinned(SkinnedMeshRenderer& renderer, const Surface& sur
         if (!bone) {
             // A broken skeleton: the solid stays where its renderer is.
             const Affine world = Affine::world(renderer.transform());
-            addSolid(solidOf(renderer.mesh), renderer.mesh.offset, {{world, world.normals()}}, nullptr, surface);
+            addSolid(solidOf(renderer.mesh), renderer.mesh.offset, {{world, world.normals()}}, nullptr,
+                     surface);
             return;
         }
         bones.push_back(bone.get());
@@ -390,7 +395,8 @@ void SceneRenderer::addSkinned(SkinnedMeshRenderer& renderer, const Surface& sur
         const Affine world = Affine::world(*bones[b]) * binding.rendererToBone[b];
         const Vector3 origin = binding.boneOrigin[b];
         if (std::fabs(origin.x - mesh.offset.x) > mesh.size.x / 2) {
-            addSolid(solid, {origin.x, mesh.offset.y, mesh.offset.z}, {{world, world.normals()}}, nullptr, surface);
+            addSolid(solid, {origin.x, mesh.offset.y, mesh.offset.z}, {{world, world.normals()}}, nullptr,
+                     surface);
         } else {
             shared.push_back({world, world.normals()});
             sharedOrigins.push_back(origin);
@@ -428,7 +434,8 @@ void SceneRenderer::addSolid(const Solid& solid, Vector3 offset, const std::vect
         const float x = view_.centreX + centre.x / centre.z * view_.scale;
         const float y = view_.centreY - centre.y / centre.z * view_.scale;
         const float r = reach / (centre.z - reach) * view_.scale;
-        if (x + r < 0 || y + r < 0 || x - r > static_cast<float>(width_) || y - r > static_cast<float>(height_))
+        if (x + r < 0 || y + r < 0 || x - r > static_cast<float>(width_) ||
+            y - r > static_cast<float>(height_))
             return;
     }
     ++stats_.solids;
@@ -465,13 +472,15 @@ void SceneRenderer::addSolid(const Solid& solid, Vector3 offset, const std::vect
                 lit_[i] = true;
             }
             const Vector3& v = viewPoints_[i];
-            vertices_.push_back({{view_.centreX + v.x / v.z * view_.scale, view_.centreY - v.y / v.z * view_.scale},
-                                 colours_[i],
-                                 {solid.uvs[i].x, solid.uvs[i].y}});
+            vertices_.push_back(
+                {{view_.centreX + v.x / v.z * view_.scale, view_.centreY - v.y / v.z * view_.scale},
+                 colours_[i],
+                 {solid.uvs[i].x, solid.uvs[i].y}});
             vertexDepths_.push_back(v.z);
         }
         triangleTextures_.push_back(surface.texture);
-        items_.push_back({(a.z + b.z + c.z) / 3, static_cast<std::uint32_t>(vertices_.size() - 3), false});
+        items_.push_back(
+            {(a.z + b.z + c.z) / 3, static_cast<std::uint32_t>(vertices_.size() - 3), surface.albedo.a < 1});
     }
     stats_.triangles += static_cast<int>((vertices_.size() - firstVertex) / 3);
 }
@@ -481,16 +490,18 @@ SDL_Color SceneRenderer::shade(const Surface& surface, Vector3 normal, Vector3 t
     const Vector3 half = (toLight_ + toEye).normalized();
     // Glossy surfaces show a tight bright highlight; metal tints it with its own colour and reflects less
     // diffuse light, which is what makes gold read as gold.
-    const float highlight = diffuse > 0 ? std::pow(std::max(0.0f, Vector3::Dot(normal, half)), 4 + 60 * surface.glossiness) *
-                                              surface.glossiness
-                                        : 0.0f;
+    const float highlight =
+        diffuse > 0 ? std::pow(std::max(0.0f, Vector3::Dot(normal, half)), 4 + 60 * surface.glossiness) *
+                          surface.glossiness
+                    : 0.0f;
     const float matte = 1 - 0.5f * surface.metallic;
     const auto channel = [&](float albedo, float light, float emission) {
         const float shine = Lerp(0.5f, albedo, surface.metallic);
         return albedo * (kAmbient + matte * diffuse * light) + highlight * shine * light + emission;
     };
     const Color a = surface.albedo;
-    return {byte(channel(a.r, light_.r, surface.emission.r)), byte(channel(a.g, light_.g, surface.emission.g)),
+    return {byte(channel(a.r, light_.r, surface.emission.r)),
+            byte(channel(a.g, light_.g, surface.emission.g)),
             byte(channel(a.b, light_.b, surface.emission.b)), byte(a.a)};
 }
 
@@ -511,7 +522,8 @@ void SceneRenderer::addTexts() {
         // Glyphs are rendered at a few sizes and scaled to the exact one, so a text coming nearer does not
         // make a texture every frame.
         const int fontPixels = std::clamp(static_cast<int>(std::ceil(pixels / 8)) * 8, 8, 192);
-        const TextureCache::Text* line = textures_.text(fonts_.font(text->font, text->bold, fontPixels), text->text);
+        const TextureCache::Text* line =
+            textures_.text(fonts_.font(text->font, text->bold, fontPixels), text->text);
         if (!line || line->height <= 0)
             continue;
         const float k = pixels / static_cast<float>(line->height);
@@ -521,31 +533,35 @@ void SceneRenderer::addTexts() {
         if (x + w / 2 < 0 || x - w / 2 > static_cast<float>(width_) || y + pixels / 2 < 0 ||
             y - pixels / 2 > static_cast<float>(height_))
             continue;
+        // Two triangles of the line's picture, tinted, blending over what is behind them.
         const Color c = text->color;
-        labels_.push_back({line->texture, {x - w / 2, y - pixels / 2, w, pixels}, {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}});
-        items_.push_back({v.z - kLabelLift, static_cast<std::uint32_t>(labels_.size() - 1), true});
+        const SDL_Color tint{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+        const float left = x - w / 2, top = y - pixels / 2, right = x + w / 2, bottom = y + pixels / 2;
+        const SDL_Vertex corners[] = {{{left, top}, tint, {0, 0}},
+                                      {{right, top}, tint, {1, 0}},
+                                      {{right, bottom}, tint, {1, 1}},
+                                      {{left, bottom}, tint, {0, 1}}};
+        for (int corner : {0, 1, 2, 0, 2, 3}) {
+            vertices_.push_back(corners[corner]);
+            vertexDepths_.push_back(v.z - kLabelLift);
+        }
+        for (int half = 2; half > 0; --half) {
+            triangleTextures_.push_back(line->texture);
+            items_.push_back(
+                {v.z - kLabelLift, static_cast<std::uint32_t>(vertices_.size() - 3 * half), true});
+        }
         ++stats_.texts;
     }
 }
 
-void SceneRenderer::drawLabel(const Label& label) {
-    SDL_SetTextureColorMod(label.texture, label.color.r, label.color.g, label.color.b);
-    SDL_SetTextureAlphaMod(label.texture, label.color.a);
-    SDL_RenderCopyF(renderer_, label.texture, nullptr, &label.place);
-}
-
 void SceneRenderer::drawItems() {
     // Far to near; equal depths keep the order they were found in, so a frame repeats exactly.
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
     solidTriangles_.clear();
     seeThroughTriangles_.clear();
-    for (const Item& item : items_) {
-        if (item.label)
-            continue;
-        const bool opaque = vertices_[item.index].color.a == 255 && vertices_[item.index + 1].color.a == 255 &&
-                            vertices_[item.index + 2].color.a == 255;
-        (opaque ? solidTriangles_ : seeThroughTriangles_).push_back(item.index);
-    }
+    for (const Item& item : items_)
+        (item.blends ? seeThroughTriangles_ : solidTriangles_).push_back(item.index);
     for (SDL_Texture* texture : triangleTextures_) {
         if (texture) {
             SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -553,13 +569,10 @@ void SceneRenderer::drawItems() {
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         }
     }
-    if (depth_.draw(width_, height_, {vertices_, vertexDepths_, triangleTextures_, solidTriangles_,
-                                      seeThroughTriangles_, kNear})) {
+    if (depth_.draw(
+            width_, height_,
+            {vertices_, vertexDepths_, triangleTextures_, solidTriangles_, seeThroughTriangles_, kNear})) {
         stats_.depthBuffer = true;
-        for (const Item& item : items_) {
-            if (item.label)
-                drawLabel(labels_[item.index]);
-        }
         return;
     }
     drawInDepthOrder();
@@ -569,15 +582,11 @@ void SceneRenderer::drawInDepthOrder() {
     SDL_Texture* batchTexture = nullptr;
     const auto flush = [&] {
         if (!batch_.empty())
-            SDL_RenderGeometry(renderer_, batchTexture, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+            SDL_RenderGeometry(renderer_, batchTexture, batch_.data(), static_cast<int>(batch_.size()),
+                               nullptr, 0);
         batch_.clear();
     };
     for (const Item& item : items_) {
-        if (item.label) {
-            flush();
-            drawLabel(labels_[item.index]);
-            continue;
-        }
         SDL_Texture* texture = triangleTextures_[item.index / 3];
         if (texture != batchTexture) {
             flush();

@@ -48,9 +48,9 @@ struct Affine {
 class SceneRenderer {
 public:
     struct FrameStats {
-        int solids = 0;    // solids at least partly in view
-        int triangles = 0; // triangles drawn
-        int texts = 0;     // 3D texts drawn
+        int solids = 0;           // solids at least partly in view
+        int triangles = 0;        // triangles drawn
+        int texts = 0;            // 3D texts drawn
         bool depthBuffer = false; // drawn through OpenGL with a depth buffer, not far to near
     };
 
@@ -107,13 +107,8 @@ private:
     };
     struct Item {
         float depth;
-        std::uint32_t index; // a triangle's first vertex, or a label
-        bool label;
-    };
-    struct Label {
-        SDL_Texture* texture;
-        SDL_FRect place;
-        SDL_Color color;
+        std::uint32_t index; // the triangle's first vertex
+        bool blends;         // see-through: a glass, a text's letters
     };
 
     const Solid& solidOf(const Mesh& mesh);
@@ -127,7 +122,6 @@ private:
     void drawItems();
     // Without a depth buffer: every triangle and text far to near.
     void drawInDepthOrder();
-    void drawLabel(const Label& label);
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
@@ -145,7 +139,6 @@ private:
     std::vector<std::uint32_t> solidTriangles_;
     std::vector<std::uint32_t> seeThroughTriangles_;
     std::vector<SDL_Texture*> triangleTextures_;
-    std::vector<Label> labels_;
     std::vector<Item> items_;
     std::vector<SDL_Vertex> batch_;
     // Scratch space for the solid being added: its vertices in the world and in view, their colours, and

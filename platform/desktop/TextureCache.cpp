@@ -68,7 +68,8 @@ SDL_Texture* TextureCache::pixels(const std::shared_ptr<const Texture>& picture)
         if (pixels->bytesPerPixel == 3) {
             SDL_UpdateTexture(upload.texture, nullptr, pixels->data, pixels->width * 3);
         } else {
-            const std::size_t count = static_cast<std::size_t>(pixels->width) * static_cast<std::size_t>(pixels->height);
+            const std::size_t count =
+                static_cast<std::size_t>(pixels->width) * static_cast<std::size_t>(pixels->height);
             std::vector<std::uint8_t> rgb(count * 3);
             for (std::size_t i = 0; i < count; ++i)
                 rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = pixels->data[i];

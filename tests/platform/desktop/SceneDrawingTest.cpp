@@ -102,8 +102,7 @@ struct SceneDrawing : FigureRun, ::testing::WithParamInterface<const char*> {
         return p.value_or(Vector2{});
     }
     // The centre of the pixels `match` picks, and how many there are.
-    template <class Match>
-    static std::pair<Vector2, int> centreOf(const Picture& picture, Match match) {
+    template <class Match> static std::pair<Vector2, int> centreOf(const Picture& picture, Match match) {
         double x = 0, y = 0;
         int count = 0;
         for (int j = 0; j < picture.height; ++j) {
@@ -155,7 +154,8 @@ TEST_P(SceneDrawing, FiguresStandLitOnThePictureAndTheNearerHidesTheFarther) {
     EXPECT_NEAR(picture.r, 40, 4);
     EXPECT_NEAR(picture.g, 160, 4);
     EXPECT_NEAR(picture.b, 170, 4);
-    EXPECT_LT(at(shot, {60, 200}).brightness(), 10) << "the bar above the picture is the camera's plain colour";
+    EXPECT_LT(at(shot, {60, 200}).brightness(), 10)
+        << "the bar above the picture is the camera's plain colour";
 
     // Each jersey shows its colour where it stands; where the far jersey passes behind the near one the
     // near one shows, and beyond it the far one is seen again.
@@ -166,7 +166,8 @@ TEST_P(SceneDrawing, FiguresStandLitOnThePictureAndTheNearerHidesTheFarther) {
     // The face is lit from the camera's left: its left cheek is brighter than its right.
     const Rgb left = at(shot, projected({-0.08f, 0.85f, 3.91f}));
     const Rgb right = at(shot, projected({0.08f, 0.85f, 3.91f}));
-    EXPECT_GT(left.brightness(), right.brightness() + 60) << left.brightness() << " vs " << right.brightness();
+    EXPECT_GT(left.brightness(), right.brightness() + 60)
+        << left.brightness() << " vs " << right.brightness();
     EXPECT_GT(right.brightness(), 60) << "the side away from the light still gets the ambient light";
 
     // Figures behind the camera or far beside the view are not drawn at all.
@@ -192,7 +193,8 @@ TEST_P(SceneDrawing, AFigureIdlingMovesBetweenFrames) {
     int changed = 0;
     for (std::size_t i = 0; i < before.rgba.size(); i += 4) {
         if (std::abs(before.rgba[i] - after.rgba[i]) + std::abs(before.rgba[i + 1] - after.rgba[i + 1]) +
-                std::abs(before.rgba[i + 2] - after.rgba[i + 2]) > 30)
+                std::abs(before.rgba[i + 2] - after.rgba[i + 2]) >
+            30)
             ++changed;
     }
     EXPECT_GT(changed, 200) << "the idle cycle turns the arms and head";
@@ -248,6 +250,13 @@ TEST_P(SceneDrawing, TextsFaceTheCameraAndShrinkWithDistance) {
     ASSERT_GT(farPixels, 20);
     EXPECT_NEAR(static_cast<float>(nearPixels) / static_cast<float>(farPixels), 4.0f, 1.0f);
 
+    // A wall nearer the camera hides it.
+    GameObject& wall = GameObject::Create("Wall");
+    wall.transform().localPosition = {-0.5f, 0.2f, 3};
+    wall.AddComponent<MeshRenderer>().mesh.size = {3, 3, 0.1f};
+    EXPECT_EQ(centreOf(frame(), yellow).second, 0);
+    wall.SetActive(false);
+
     // Behind the camera it is not drawn.
     label.transform().localPosition = {0, 0, -3};
     EXPECT_EQ(centreOf(frame(), yellow).second, 0);
@@ -261,7 +270,8 @@ TEST_P(SceneDrawing, ALevelTextShowsItsLevelsNameOnItsPlate) {
     ASSERT_TRUE(level->GetComponent<LevelText>()->init(LEVEL::MVP));
     const Picture shot = frame();
     EXPECT_EQ(ui->scene().lastFrame().texts, 1);
-    const auto [plate, platePixels] = centreOf(shot, [](Rgb c) { return c.r > 150 && c.g < 110 && c.b < 100; });
+    const auto [plate, platePixels] =
+        centreOf(shot, [](Rgb c) { return c.r > 150 && c.g < 110 && c.b < 100; });
     const auto [letters, letterPixels] = centreOf(shot, [](Rgb c) { return c.brightness() > 700; });
     EXPECT_GT(platePixels, 5000) << "the plate in the level's colour";
     EXPECT_GT(letterPixels, 300) << "the level's name in white";
@@ -271,4 +281,25 @@ TEST_P(SceneDrawing, ALevelTextShowsItsLevelsNameOnItsPlate) {
     EXPECT_NEAR(letters.y, place.y, 14);
     EXPECT_NEAR(plate.x, place.x, 20);
     EXPECT_NEAR(plate.y, place.y, 20);
+}
+
+TEST_P(SceneDrawing, AMaterialsPictureIsDrawnUprightOnItsSurface) {
+    // Red over blue: the picture's top row first, as pictures are held.
+    struct TwoRows final : Texture {
+        std::vector<std::uint8_t> rgb{230, 20, 20, 20, 20, 230};
+        int width() const override { return 1; }
+        int height() const override { return 2; }
+        std::optional<TexturePixels> pixels() const override { return TexturePixels{rgb.data(), 1, 2, 3, 0}; }
+    };
+    GameObject& poster = GameObject::Create("Poster");
+    poster.transform().localPosition = {0, 0, 3};
+    auto& mesh = poster.AddComponent<MeshRenderer>();
+    mesh.mesh.primitive = Mesh::Primitive::Quad;
+    mesh.mesh.size = {1, 1, 0};
+    mesh.setMaterial(std::make_shared<Material>());
+    mesh.material()->mainTexture = std::make_shared<TwoRows>();
+    mesh.material()->SetColor("_EmissionColor", {0.3f, 0.3f, 0.3f, 1});
+    const Picture shot = frame();
+    EXPECT_TRUE(isRed(at(shot, projected({0, 0.3f, 3}))));
+    EXPECT_TRUE(isBlue(at(shot, projected({0, -0.3f, 3}))));
 }
