@@ -27,6 +27,7 @@ constexpr int kAround = 16;      // segments around a round solid
 constexpr int kSphereRings = 10; // bands from pole to pole
 constexpr int kCapRings = 4;     // bands of each end of a capsule
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr std::size_t kMostSolids = 512; // shapes kept made
 
 Uint8 byte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
@@ -330,8 +331,13 @@ void SceneRenderer::draw(int width, int height) {
 const SceneRenderer::Solid& SceneRenderer::solidOf(const Mesh& mesh) {
     const auto key = std::make_tuple(static_cast<int>(mesh.primitive), mesh.size.x, mesh.size.y, mesh.size.z);
     auto it = solids_.find(key);
-    if (it == solids_.end())
+    if (it == solids_.end()) {
+        // Sizes that keep changing (a room's planes growing as they are found) would fill the cache; it
+        // starts again instead, and the solids in view are made again at once.
+        if (solids_.size() >= kMostSolids)
+            solids_.clear();
         it = solids_.emplace(key, makeSolid(mesh.primitive, mesh.size)).first;
+    }
     return it->second;
 }
 
