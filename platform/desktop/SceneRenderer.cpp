@@ -337,6 +337,8 @@ const SceneRenderer::Solid& SceneRenderer::solidOf(const Mesh& mesh) {
         if (solids_.size() >= kMostSolids)
             solids_.clear();
         it = solids_.emplace(key, makeSolid(mesh.primitive, mesh.size)).first;
+        for (const Vector3& p : it->second.positions)
+            it->second.reach = std::max(it->second.reach, p.magnitude());
     }
     return it->second;
 }
@@ -430,10 +432,7 @@ void SceneRenderer::addSolid(const Solid& solid, Vector3 offset, const std::vect
     // Out of view as a whole: its bounding sphere lies behind the camera or beside the target.
     const Affine& main = placements.front().world;
     const Vector3 centre = view_.toViewPoint(main.point(offset));
-    float reach = 0;
-    for (const Vector3& p : solid.positions)
-        reach = std::max(reach, p.magnitude());
-    reach *= largestScale(main) * (placements.size() > 1 ? 1.5f : 1.0f);
+    const float reach = solid.reach * largestScale(main) * (placements.size() > 1 ? 1.5f : 1.0f);
     if (centre.z + reach < kNear)
         return;
     if (centre.z - reach > kNear) {

@@ -74,6 +74,7 @@ public:
         std::vector<Vector2> uvs;
         std::vector<std::uint16_t> indices;
         bool twoSided = false; // a quad is seen from both sides
+        float reach = 0;       // the farthest vertex from the solid's middle
     };
 
 private:
