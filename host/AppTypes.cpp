@@ -82,6 +82,7 @@
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/TextMesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
@@ -166,6 +167,7 @@ void registerAppTypes() {
     types.add<platform::SkinnedMeshRenderer>();
     types.add<platform::ARSession>();
     types.add<platform::ARPlaneManager>();
+    types.add<platform::TextMesh>();
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
