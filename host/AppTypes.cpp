@@ -29,6 +29,13 @@
 #include "app/ToastMsg.h"
 #include "app/WaitingPopup.h"
 #include "assets/AssetDownloaderProgressPopup.h"
+#include "ar_room/ARLightEstimation.h"
+#include "ar_room/ARPlaneChanger.h"
+#include "ar_room/ARRoomLoader.h"
+#include "ar_room/ARRoomManager.h"
+#include "ar_room/ARTapToPlaceObject.h"
+#include "ar_room/TromoAnywhereUI.h"
+#include "ar_room/TromoFeatures.h"
 #include "capture/GifProgressPopup.h"
 #include "capture/GifRecorder.h"
 #include "platform/gif/GifEncoder.h"
@@ -69,10 +76,13 @@
 #include "home/Sleigh.h"
 #include "home/PageSwiper.h"
 #include "home/PageTemplateSlot.h"
+#include "platform/planes/ARPlaneManager.h"
+#include "platform/planes/ARSession.h"
 #include "platform/render/Animator.h"
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/render/TextMesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
@@ -155,6 +165,9 @@ void registerAppTypes() {
     types.add<platform::Animator>();
     types.add<platform::MeshRenderer>();
     types.add<platform::SkinnedMeshRenderer>();
+    types.add<platform::ARSession>();
+    types.add<platform::ARPlaneManager>();
+    types.add<platform::TextMesh>();
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
@@ -189,6 +202,13 @@ void registerAppTypes() {
     types.add<platform::GifEncoder>();
     types.add<GifRecorder>();
     types.add<GifProgressPopup>();
+    types.add<ARRoomLoader>();
+    types.add<ARRoomManager>();
+    types.add<TromoAnywhereUI>();
+    types.add<ARTapToPlaceObject>();
+    types.add<ARPlaneChanger>();
+    types.add<ARLightEstimation>();
+    types.add<TromoFeatures>();
     types.add<AuthenticationManager>();
     types.add<LoginManager>();
     types.add<LoginForm>();
