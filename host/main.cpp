@@ -217,7 +217,6 @@ int main(int argc, char** argv) {
         args.assumeYes = true;
         tourOptions.shotsDir = args.shots.empty() ? std::filesystem::path("tour-shots") / tour->name : args.shots;
         addAccountVariables(tourOptions.variables);
-        tourOptions.variables["tour-dir"] = tour->folder.string();
         addSettingsVariables(args.settingsFile, tourOptions.variables);
         for (const auto& [name, value] : args.tourVariables)
             tourOptions.variables[name] = value;
