@@ -62,6 +62,14 @@ std::string pathOf(const GameObject& object) {
     return path;
 }
 
+// What a label shows as a tour names it: its plain text with its line breaks as spaces, so that a tour
+// need not know where a layout breaks the lines.
+std::string shownText(const Text& label) {
+    std::string text = label.plainText();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 bool onScreen(const Rect& r) {
     return r.x + r.width > 0 && r.y + r.height > 0 && r.x < static_cast<float>(Screen::width()) &&
            r.y < static_cast<float>(Screen::height());
@@ -261,7 +269,7 @@ TourRunner::Outcome TourRunner::tapText(const std::string& text) {
     Outcome last = Outcome::pending("no text \"" + text + "\" is shown");
     for (const bool exact : {true, false}) {
         for (Text* label : host_.engine().FindObjectsOfType<Text>()) {
-            const std::string shown = label->plainText();
+            const std::string shown = shownText(*label);
             if (exact ? shown != text : shown.find(text) == std::string::npos)
                 continue;
             last = tapAt(label->gameObject());
@@ -381,7 +389,7 @@ TourRunner::Outcome TourRunner::screenshot(const std::string& name) {
 
 bool TourRunner::textShown(const std::string& text) const {
     for (Text* label : host_.engine().FindObjectsOfType<Text>()) {
-        if (label->plainText().find(text) == std::string::npos)
+        if (shownText(*label).find(text) == std::string::npos)
             continue;
         if (RectTransform* rect = label->gameObject().rectTransform(); !rect || onScreen(screenRect(*rect)))
             return true;
@@ -400,8 +408,7 @@ std::string TourRunner::shownTexts() const {
             if ((label->GetComponentInParent<BasePopup>() != nullptr) != inPopup)
                 continue;
             RectTransform* rect = label->gameObject().rectTransform();
-            std::string text = label->plainText();
-            std::replace(text.begin(), text.end(), '\n', ' ');
+            const std::string text = shownText(*label);
             if (text.empty() || (rect && !onScreen(screenRect(*rect))))
                 continue;
             if (++count > kMost)
