@@ -381,7 +381,8 @@ void UiRenderer::drawRawImage(const UiDrawItem& item, const RawImage& image) {
     const auto pixels = image.texture ? image.texture->pixels() : std::nullopt;
     if (!pixels || !pixels->data || pixels->width <= 0 || pixels->height <= 0 ||
         (pixels->bytesPerPixel != 3 && pixels->bytesPerPixel != 1)) {
-        // NOTE: videos and off-screen views are not decoded here yet; their surface shows as a dark panel.
+        // NOTE: off-screen views are not drawn here yet, nor is a video before its first picture: their
+        // surface shows as a dark panel.
         fillRect(item.rect, {tint.r * 0.08f, tint.g * 0.08f, tint.b * 0.1f, tint.a * item.groupAlpha});
         return;
     }
