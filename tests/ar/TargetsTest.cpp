@@ -1,5 +1,6 @@
 #include "platform/store/Preferences.h"
 #include "tests/ar/ARSceneFixture.h"
+#include "tests/roster_ui/SampleRoster.h"
 
 namespace tromo::testing {
 namespace {
@@ -100,8 +101,8 @@ void PrintTo(const ChoiceCase& c, std::ostream* os) {
 class StoredTileChoice : public ARRun, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(StoredTileChoice, IsReadUnderTheFirstTilesSku) {
-    openView(nlohmann::json::array(
-        {rosterTile("T1", AVERY_SKU, "ALL-STAR"), rosterTile("T2", AVERY_SKU, "ALL-STAR")}));
+    // The sample user holds two copies of the Avery Brooks design.
+    openView(nlohmann::json::parse(kPageRoster)["Tiles"]);
     if (!GetParam().stored.empty())
         app->preferences().setString(AVERY_SKU, GetParam().stored);
     ASSERT_TRUE(show(AVERY, {0, 0, 0}));
@@ -110,8 +111,9 @@ TEST_P(StoredTileChoice, IsReadUnderTheFirstTilesSku) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, StoredTileChoice,
-                         ::testing::Values(ChoiceCase{"T2", "T2"}, ChoiceCase{"T7", "T1"},
-                                           ChoiceCase{"", "T1"}));
+                         ::testing::Values(ChoiceCase{"T000000002", "T000000002"},
+                                           ChoiceCase{"T000000007", "T000000001"},
+                                           ChoiceCase{"", "T000000001"}));
 
 TEST_F(ARRun, ATargetWithoutAFigureShowsTheComingSoonTile) {
     openView({}, false, [](platform::GameObject& root) {
