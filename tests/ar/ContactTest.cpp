@@ -275,3 +275,39 @@ TEST_F(ARRun, AReactionTriggerFiresOnceAndStopsWhenThePlayerLeaves) {
 
 } // namespace
 } // namespace tromo::testing
+
+namespace tromo::testing {
+namespace {
+
+using namespace targets;
+
+struct OrderCase {
+    std::string firstFound;
+    CONTACT_TYPE formed;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.firstFound << " found first";
+}
+
+class CheckOrder : public AlleyOopRun, public ::testing::WithParamInterface<OrderCase> {};
+
+// Jalen Pierce and Rafael Moreno have both an alley-oop pairing and a versus pairing: the tile whose check
+// runs first (the one found first) decides which forms.
+TEST_P(CheckOrder, DecidesBetweenAlleyOopAndVersus) {
+    cloud->setDocument("versus", "v1", nlohmann::json{{"players", {"Jalen Pierce", "Rafael Moreno"}}});
+    openView({}, true);
+    const std::string second = GetParam().firstFound == RAFAEL ? JALEN : RAFAEL;
+    ASSERT_TRUE(show(GetParam().firstFound, {0, 0, 0}));
+    ASSERT_TRUE(show(second, {1.5f, 0, 0}));
+    app->step(2);
+    EXPECT_EQ(item(JALEN).currentContactType(), GetParam().formed);
+    EXPECT_EQ(item(RAFAEL).currentContactType(), GetParam().formed);
+    EXPECT_TRUE(animatorBool(GetParam().firstFound, UNIT_ANIMATION_PARAMS::BOOL::IS_DUO_MASTER));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contact, CheckOrder,
+                         ::testing::Values(OrderCase{RAFAEL, CONTACT_TYPE::DUO_ALLEY_OOP},
+                                           OrderCase{JALEN, CONTACT_TYPE::VERSUS}));
+
+} // namespace
+} // namespace tromo::testing

@@ -131,3 +131,44 @@ TEST_F(ARRun, TheControllerTakesTheTrackersFrameFormatAndRateOnceItStarts) {
 
 } // namespace
 } // namespace tromo::testing
+
+namespace tromo::testing {
+namespace {
+
+using namespace targets;
+
+TEST_F(ARRun, ADesignTheUserDoesNotOwnShowsTheFigureWithoutTileBadges) {
+    openView(
+        nlohmann::json::array({rosterTile("Z1", "Zion-Hart_2023-24_S1_LEGENDARY", "LEGENDARY",
+                                          nlohmann::json::array({{{"_id", 1}, {"Type", "First Mint"}}}))}));
+    ASSERT_TRUE(show(AVERY, {0, 0, 0}));
+    ImageTargetItem& avery = item(AVERY);
+    EXPECT_EQ(avery.currentTile(), nullptr);
+    EXPECT_EQ(avery.selectedLevel, LEVEL::ALL_STAR);
+    EXPECT_EQ(figure(AVERY).level, LEVEL::ALL_STAR);
+    BadgeManager& badges = *avery.badgeManager;
+    EXPECT_TRUE(badges.tileInfos().empty());
+    EXPECT_FALSE(badges.firstMintBadge);
+    EXPECT_FALSE(badges.TTNButtonObject);
+    EXPECT_FALSE(badges.autographObject);
+    // The figure's own buttons stay: its uniforms do not depend on a tile.
+    EXPECT_TRUE(badges.changeUniformButtonObject);
+    EXPECT_TRUE(avery.levelTextObject);
+}
+
+TEST_F(ARRun, ATargetThatIsNotActiveIgnoresTheTracker) {
+    openView({}, false, [](platform::GameObject& root) {
+        root.Find(AVERY)->GetComponent<ImageTargetItem>()->isDLC = true; // not owned: taken down at start
+    });
+    EXPECT_EQ(controller->findTarget(AVERY), nullptr);
+    ImageTargetItem& zion = item(ZION);
+    zion.gameObject().SetActive(false);
+    zion.OnTrackingFound();
+    app->step(3);
+    EXPECT_TRUE(zion.trackingFound());
+    EXPECT_FALSE(view->isTracking(zion));
+    EXPECT_FALSE(zion.baseUnit);
+}
+
+} // namespace
+} // namespace tromo::testing
