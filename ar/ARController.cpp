@@ -35,7 +35,7 @@ void ARController::Awake() {
 }
 
 void ARController::OnDestroy() {
-    targetFrameRate.reset();
+    // The asked frame rate lives on the controller, so the view's end is also the return to the default.
     if (instance.get() == this)
         instance = nullptr;
 }
