@@ -17,6 +17,19 @@
 #include "anim_viewer/AnimViewerPlayerListItem.h"
 #include "anim_viewer/AnimViewerPlayerListPopup.h"
 #include "app/BackKeyController.h"
+#include "ar/ARAssetManager.h"
+#include "ar/ARController.h"
+#include "ar/ARViewManager.h"
+#include "ar/BadgeManager.h"
+#include "ar/ImageTargetItem.h"
+#include "ar/ARBadgeButton.h"
+#include "ar/ARTTNButton.h"
+#include "ar/ARTargetTiersPopup.h"
+#include "ar/ARTutorial.h"
+#include "ar/ARTutorialManager.h"
+#include "ar/ARVideoButtons.h"
+#include "ar/LevelButtonARTargetTiersPopup.h"
+#include "ar/TromoARButton.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
 #include "app/IntroManager.h"
@@ -81,11 +94,13 @@
 #include "platform/render/Animator.h"
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Collider.h"
 #include "platform/render/Light.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "registration/BarcodeAwardedPopup.h"
 #include "registration/CardItem.h"
@@ -165,6 +180,9 @@ void registerAppTypes() {
     types.add<platform::Animator>();
     types.add<platform::MeshRenderer>();
     types.add<platform::SkinnedMeshRenderer>();
+    types.add<platform::BoxCollider>();
+    // Taps that no UI takes go to the 3D object under them, as the main camera sees it.
+    platform::EventSystem::worldRaycast = platform::Physics::objectAtScreenPoint;
     types.add<platform::ARSession>();
     types.add<platform::ARPlaneManager>();
     types.add<platform::TextMesh>();
@@ -257,6 +275,19 @@ void registerAppTypes() {
     types.add<GamePlayController>();
     types.add<PlayerListPopup>();
     types.add<PlayerListItem>();
+    types.add<ARAssetManager>();
+    types.add<ARController>();
+    types.add<ARViewManager>();
+    types.add<BadgeManager>();
+    types.add<ImageTargetItem>();
+    types.add<ARTargetTiersPopup>();
+    types.add<LevelButtonARTargetTiersPopup>();
+    types.add<ARBadgeButton>();
+    types.add<ARTTNButton>();
+    types.add<ARVideoButtons>();
+    types.add<TromoARButton>();
+    types.add<ARTutorialManager>();
+    types.add<ARTutorial>();
     types.add<AnimViewer>();
     types.add<AnimViewerPlayerListPopup>();
     types.add<AnimViewerPlayerListItem>();
