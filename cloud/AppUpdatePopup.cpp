@@ -9,6 +9,8 @@
 #include "platform/engine/Services.h"
 #include "platform/ui/Text.h"
 
+#include <utility>
+
 namespace tromo {
 
 using namespace platform;
@@ -20,12 +22,13 @@ void AppUpdatePopup::bind(TypeBuilder<AppUpdatePopup>& b) {
     b.TROMO_FIELD(messageText).TROMO_FIELD(skipBtnObject).TROMO_METHOD(onSkipClicked).TROMO_METHOD(onUpdateClicked);
 }
 
-void AppUpdatePopup::Create(VersionInfo version) {
+void AppUpdatePopup::Create(VersionInfo version, std::function<void()> onSkipped) {
     if (AppUpdatePopup* shown = instanceObject.get()) {
         instanceObject = nullptr;
         shown->Close();
     }
-    GeneralCreate("AppUpdatePopup", [version = std::move(version)](GameObject& object) {
+    GeneralCreate("AppUpdatePopup", [version = std::move(version),
+                                      onSkipped = std::move(onSkipped)](GameObject& object) mutable {
         AppUpdatePopup* popup = object.GetComponent<AppUpdatePopup>();
         if (!popup)
             return;
@@ -33,6 +36,7 @@ void AppUpdatePopup::Create(VersionInfo version) {
         if (AppUpdatePopup* shown = instanceObject.get(); shown && shown != popup)
             shown->Close();
         instanceObject = popup;
+        popup->onSkipped = std::move(onSkipped);
         popup->init(version);
     });
 }
@@ -51,6 +55,10 @@ void AppUpdatePopup::init(const VersionInfo& version) {
 void AppUpdatePopup::onSkipClicked() {
     Utils::setSkipVersion(versionInfo.version);
     Close();
+    // A skipped offer passes the gate, as the next gate for this version would: without this the home
+    // screen stayed waiting, its guarded buttons inert, until it was entered again.
+    if (auto skipped = std::exchange(onSkipped, nullptr))
+        skipped();
 }
 
 void AppUpdatePopup::onUpdateClicked() {

@@ -4,6 +4,8 @@
 #include "cloud/VersionInfo.h"
 #include "platform/engine/Ref.h"
 
+#include <functional>
+
 namespace tromo::platform {
 class Text;
 }
@@ -18,14 +20,16 @@ public:
     platform::Ref<platform::Text> messageText;
     platform::Ref<platform::GameObject> skipBtnObject;
     VersionInfo versionInfo;
+    // Runs after a skip: the version gate that showed the offer lets the app go on.
+    std::function<void()> onSkipped;
 
     static platform::Ref<AppUpdatePopup> instanceObject;
 
-    // Replaces a shown offer with one for `version`.
-    static void Create(VersionInfo version);
+    // Replaces a shown offer with one for `version`; `onSkipped` runs when the user skips it.
+    static void Create(VersionInfo version, std::function<void()> onSkipped = {});
 
     void init(const VersionInfo& version);
-    // Remembers the version as skipped and closes.
+    // Remembers the version as skipped, closes and lets the waiting gate go on.
     void onSkipClicked();
     // Opens the store page; the popup stays.
     void onUpdateClicked();

@@ -189,7 +189,7 @@ Routine FirebaseAnalytics::runVersionGate(std::function<void()> finishCallback) 
         co_return;
     }
     if (latest && *installed < latest->buildNumber().value_or(0)) {
-        AppUpdatePopup::Create(*latest);
+        AppUpdatePopup::Create(*latest, std::move(finishCallback));
         co_return;
     }
     if (finishCallback)

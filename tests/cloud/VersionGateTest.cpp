@@ -198,8 +198,9 @@ TEST(VersionGate, TheSameBuildPassesAnOlderOneIsOfferedTheUpdateAndASkipHoldsUnt
     run.app->step(1);
     EXPECT_EQ(shownOffer(*run.app), nullptr);
     EXPECT_EQ(Utils::skipVersion(), "1.5.0");
+    EXPECT_EQ(gate.passed, 1) << "skipping passes the gate that showed the offer";
     run.firebase().checkVersion(gate.callback());
-    EXPECT_EQ(gate.passed, 1) << "a skipped version passes at once";
+    EXPECT_EQ(gate.passed, 2) << "a skipped version passes at once";
 
     json newer = version("58", "1.5.1");
     run.database->setDocument("versions", "w", newer);
@@ -209,7 +210,7 @@ TEST(VersionGate, TheSameBuildPassesAnOlderOneIsOfferedTheUpdateAndASkipHoldsUnt
     run.app->step(3);
     ASSERT_NE(shownOffer(*run.app), nullptr);
     EXPECT_EQ(AppUpdatePopup::instanceObject->versionInfo.version, "1.5.1");
-    EXPECT_EQ(gate.passed, 1);
+    EXPECT_EQ(gate.passed, 2);
 }
 
 TEST(VersionGate, AForcedOfferHasNoSkipItsUpdateOpensTheStoreAndTheBackKeyStillClosesIt) {
