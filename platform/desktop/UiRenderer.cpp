@@ -74,9 +74,9 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 UiRenderer::~UiRenderer() {
     Text::setMeasure({});
-    for (auto& [key, texture] : sprites_) {
-        if (texture)
-            SDL_DestroyTexture(texture);
+    for (auto& [key, sprite] : sprites_) {
+        if (sprite.texture)
+            SDL_DestroyTexture(sprite.texture);
     }
     for (auto& [key, cached] : texts_) {
         if (cached.texture)
@@ -139,7 +139,7 @@ void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    evictText();
+    evictUnused();
 }
 
 void UiRenderer::fillRect(Rect r, Color c) {
@@ -214,8 +214,10 @@ SDL_Texture* UiRenderer::spriteTexture(const std::string& key, std::optional<Sha
         shape = it->second;
         return nullptr;
     }
-    if (auto it = sprites_.find(key); it != sprites_.end())
-        return it->second;
+    if (auto it = sprites_.find(key); it != sprites_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
     SDL_Texture* texture = nullptr;
     ContentCatalogue* content = services().content;
     const ContentEntry* entry = content ? content->find(key) : nullptr;
@@ -244,7 +246,7 @@ SDL_Texture* UiRenderer::spriteTexture(const std::string& key, std::optional<Sha
         if (!texture)
             Log::warning("sprite " + key + ": " + IMG_GetError());
     }
-    sprites_[key] = texture;
+    sprites_[key] = {texture, frame_};
     return texture;
 }
 
@@ -354,11 +356,11 @@ UiRenderer::CachedText* UiRenderer::textTexture(TTF_Font* font, const std::strin
     return &(texts_[key] = cached);
 }
 
-void UiRenderer::evictText() {
-    // Texts and pictures not drawn for a few seconds go; a changing label or a closed camera view would
-    // otherwise pile up textures.
+void UiRenderer::evictUnused() {
+    // Texts and pictures not drawn for a few seconds go; a changing label, a closed camera view or a long
+    // scroll through the roster's pictures would otherwise pile up textures.
     for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > 300) {
+        if (frame_ - it->second.lastUsed > kUnusedFrames) {
             SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
         } else {
@@ -366,13 +368,24 @@ void UiRenderer::evictText() {
         }
     }
     for (auto it = uploads_.begin(); it != uploads_.end();) {
-        if (frame_ - it->second.lastUsed > 300 || it->second.source.expired()) {
+        if (frame_ - it->second.lastUsed > kUnusedFrames || it->second.source.expired()) {
             if (it->second.texture)
                 SDL_DestroyTexture(it->second.texture);
             it = uploads_.erase(it);
         } else {
             ++it;
         }
+    }
+    const auto dropSprite = [this](std::map<std::string, CachedSprite>::iterator it) {
+        if (it->second.texture)
+            SDL_DestroyTexture(it->second.texture);
+        return sprites_.erase(it);
+    };
+    for (auto it = sprites_.begin(); it != sprites_.end();)
+        it = frame_ - it->second.lastUsed > kUnusedFrames ? dropSprite(it) : std::next(it);
+    while (sprites_.size() > spriteLimit_) {
+        const auto older = [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; };
+        dropSprite(std::min_element(sprites_.begin(), sprites_.end(), older));
     }
 }
 

@@ -37,9 +37,20 @@ public:
 
     FontLibrary& fonts() { return fonts_; }
 
+    // Sprite pictures not drawn for kUnusedFrames frames are let go, and no more than the limit are kept:
+    // past it the least recently drawn go first.
+    static constexpr long kUnusedFrames = 300;
+    static constexpr std::size_t kSpriteLimit = 256;
+    void setSpriteLimit(std::size_t limit) { spriteLimit_ = limit; }
+    std::size_t cachedSprites() const { return sprites_.size(); }
+
 private:
     struct Shape {
         float radius = 0; // canvas units; negative: half the shorter side (a pill)
+    };
+    struct CachedSprite {
+        SDL_Texture* texture = nullptr; // none when the picture did not load; kept so that it is not retried
+        long lastUsed = 0;
     };
     struct CachedText {
         SDL_Texture* texture = nullptr;
@@ -63,13 +74,14 @@ private:
     CachedText* textTexture(TTF_Font* font, const std::string& text);
     SDL_FRect toSdl(Rect r) const;
     void setClip(const std::optional<Rect>& clip);
-    void evictText();
+    void evictUnused();
 
     SDL_Renderer* renderer_;
     FontLibrary fonts_;
     int screenHeight_ = 0;
     long frame_ = 0;
-    std::map<std::string, SDL_Texture*> sprites_;
+    std::map<std::string, CachedSprite> sprites_;
+    std::size_t spriteLimit_ = kSpriteLimit;
     std::map<std::string, Shape> shapes_;
     std::map<std::pair<TTF_Font*, std::string>, CachedText> texts_;
     struct UploadedPixels {

@@ -1,4 +1,5 @@
 #include "audio/AudioManager.h"
+#include "data/ConfigManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "home/CountdownText.h"
 #include "home/EventInfo.h"
@@ -10,16 +11,15 @@
 #include "home/SantaSleighFliesEvent.h"
 #include "home/Sleigh.h"
 #include "home/UtcClock.h"
-#include "data/ConfigManager.h"
-#include "platform/render/Animator.h"
-#include "units/BaseUnit.h"
-#include "units/HomePlayer.h"
-#include "units/PlayerLoadManager.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/render/Animator.h"
 #include "platform/ui/Text.h"
 #include "services/docdb/DocumentDatabaseModule.h"
 #include "tests/home/HomeFixture.h"
 #include "tests/services/docdb/DevstackTestServer.h"
+#include "units/BaseUnit.h"
+#include "units/HomePlayer.h"
+#include "units/PlayerLoadManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -196,7 +196,8 @@ void expectFigureOf(const GameObject& figure, const std::string& player) {
 
 std::string controllerOf(const GameObject& figure) {
     const auto* animator = figure.GetComponentInChildren<Animator>(true);
-    return animator && animator->runtimeAnimatorController() ? animator->runtimeAnimatorController()->name : "";
+    return animator && animator->runtimeAnimatorController() ? animator->runtimeAnimatorController()->name
+                                                             : "";
 }
 
 // Users of the shared figure load of `player`, or -1 when there is no such load.
@@ -242,7 +243,8 @@ TEST_F(HomeEvents, TheDisplaysStandFiguresAtTheirHeightsWithTheirAnimationsAndLe
 
     LimitedTimeEvent& limited = *display<LimitedTimeEvent>();
     GameObject& character = *limited.currentCharacter;
-    EXPECT_FALSE(character.GetComponent<BaseUnit>()->enabled()) << "the home player moves it, not its own cycle";
+    EXPECT_FALSE(character.GetComponent<BaseUnit>()->enabled())
+        << "the home player moves it, not its own cycle";
     auto* homePlayer = character.GetComponent<HomePlayer>();
     ASSERT_NE(homePlayer, nullptr);
     ASSERT_NE(homePlayer->animator.get(), nullptr);

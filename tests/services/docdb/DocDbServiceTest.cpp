@@ -380,7 +380,8 @@ TEST_F(DocDbWrites, AQueryWithAMemberOfTheWrongKindIsRefusedAsAnInvalidArgument)
         R"({"from": [{"collectionId": ""}]})",
         std::string("{") + from + R"(, "where": {"compositeFilter": {"op": 1, "filters": []}}})",
         std::string("{") + from + R"(, "where": {"compositeFilter": "AND"}})",
-        std::string("{") + from + R"(, "where": {"fieldFilter": {"field": {"fieldPath": "type"}, "op": 3, "value": 1}}})",
+        std::string("{") + from +
+            R"(, "where": {"fieldFilter": {"field": {"fieldPath": "type"}, "op": 3, "value": 1}}})",
         std::string("{") + from + R"(, "orderBy": [{"field": {"fieldPath": "start"}, "direction": 2}]})",
         std::string("{") + from + R"(, "limit": {"value": "3"}})",
         std::string("{") + from + R"(, "limit": -1})",
@@ -391,9 +392,10 @@ TEST_F(DocDbWrites, AQueryWithAMemberOfTheWrongKindIsRefusedAsAnInvalidArgument)
         EXPECT_EQ(refused.body["error"]["status"], "INVALID_ARGUMENT") << q;
         EXPECT_FALSE(refused.body["error"]["message"].get<std::string>().empty()) << q;
     }
-    const auto huge = send("POST", ":runQuery",
-                           {{"structuredQuery", nlohmann::json::parse(std::string("{") + from +
-                                                                      R"(, "limit": 18446744073709551615})")}});
+    const auto huge =
+        send("POST", ":runQuery",
+             {{"structuredQuery",
+               nlohmann::json::parse(std::string("{") + from + R"(, "limit": 18446744073709551615})")}});
     EXPECT_EQ(huge.status, 200) << "a limit beyond any count is no limit";
     EXPECT_GT(huge.body.size(), 1u);
 }
