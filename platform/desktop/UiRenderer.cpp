@@ -148,7 +148,14 @@ void UiRenderer::fillRect(Rect r, Color c) {
     const SDL_Color s = sdlColor(c);
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
     const SDL_FRect f = toSdl(r);
+    // An opaque fill need not read what lies under it, which the software renderer otherwise does for
+    // every pixel: the full-screen backgrounds and panels are most of a frame's pixels.
+    const bool opaque = s.a == 255;
+    if (opaque)
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &f);
+    if (opaque)
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void UiRenderer::fillRounded(Rect r, float radius, Color c) {
