@@ -107,10 +107,19 @@ void DisplayEvent::releaseFigures(FigureLoads& loads) {
     loads.clear();
 }
 
+GameObject* DisplayEvent::instantiateFigure(const LoadPlayerOperationHandle& load, GameObject& parent) {
+    const Prefab* figure = load.Result();
+    // Made on its own and then moved under its stand: a template made under a UI object would be built as
+    // UI objects throughout, and the stands of a display's template are.
+    GameObject* made = figure ? Instantiate(*figure) : nullptr;
+    if (made)
+        made->setParent(&parent);
+    return made;
+}
+
 GameObject* DisplayEvent::placeFigure(const LoadPlayerOperationHandle& load, GameObject& parent,
                                       const PlayerConfig& config) {
-    const Prefab* figure = load.Result();
-    GameObject* placed = figure ? Instantiate(*figure, &parent) : nullptr;
+    GameObject* placed = instantiateFigure(load, parent);
     if (!placed)
         return nullptr;
     placed->setName(config.NAME);

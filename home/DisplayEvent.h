@@ -70,7 +70,10 @@ protected:
     FigureLoad holdFigure(FigureLoad& held, const std::string& name);
     void releaseFigure(FigureLoad& load);
     void releaseFigures(FigureLoads& loads);
-    // An instance of the loaded figure under `parent`, named after the player, at the player's height and
+    // An instance of the loaded figure under `parent`; null when the load gave nothing.
+    static platform::GameObject* instantiateFigure(const LoadPlayerOperationHandle& load,
+                                                   platform::GameObject& parent);
+    // The same, named after the player, at the player's height and
     // with the animation count of the basic level; null when the load gave nothing.
     static platform::GameObject* placeFigure(const LoadPlayerOperationHandle& load,
                                              platform::GameObject& parent, const PlayerConfig& config);

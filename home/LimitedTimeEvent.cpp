@@ -3,7 +3,6 @@
 #include "data/ConfigManager.h"
 #include "data/RandomHelper.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/Prefab.h"
 #include "platform/engine/Routine.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Text.h"
@@ -69,8 +68,7 @@ Routine LimitedTimeEvent::showCharacter() {
 // start-up has run once.
 void LimitedTimeEvent::showFigure(const LoadPlayerOperationHandle& load, GameObject& root,
                                   const PlayerConfig& config) {
-    const Prefab* figure = load.Result();
-    GameObject* shown = figure ? Instantiate(*figure, &root) : nullptr;
+    GameObject* shown = instantiateFigure(load, root);
     if (!shown)
         return;
     currentCharacter = shown;

@@ -190,6 +190,7 @@ void expectFigureOf(const GameObject& figure, const std::string& player) {
     EXPECT_EQ(figure.name(), config->NAME);
     const auto* unit = figure.GetComponent<BaseUnit>();
     ASSERT_NE(unit, nullptr) << player << " stands as a figure, not a card";
+    EXPECT_EQ(figure.rectTransform(), nullptr) << player << " is a 3D object, not a UI one";
     EXPECT_FLOAT_EQ(figure.transform().localScale.y, config->height()) << player;
     EXPECT_EQ(unit->animCount, config->getAnimCount(LEVEL::BASIC)) << player;
 }
