@@ -4,10 +4,14 @@
 #include "home/CountdownText.h"
 #include "home/HomeMenuEventManager.h"
 #include "home/UtcClock.h"
+#include "platform/engine/AssetReference.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Prefab.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
+#include "platform/render/Animator.h"
 #include "platform/ui/Text.h"
+#include "units/BaseUnit.h"
 
 namespace tromo {
 
@@ -79,6 +83,61 @@ void DisplayEvent::startLoading(Routine routine) {
         host = this;
     loadingHost_ = host;
     loading_ = host->StartRoutine(std::move(routine));
+}
+
+std::vector<std::string> DisplayEvent::recordPlayers() const {
+    return eventInfo_ ? eventInfo_->players.value_or(std::vector<std::string>{}) : std::vector<std::string>{};
+}
+
+DisplayEvent::FigureLoad DisplayEvent::holdFigure(FigureLoad& held, const std::string& name) {
+    if (!held)
+        held = PlayerLoadManager::shared().getLoadPlayerHandle(name, this);
+    return held;
+}
+
+void DisplayEvent::releaseFigure(FigureLoad& load) {
+    if (load)
+        load->removeUser(*this);
+    load.reset();
+}
+
+void DisplayEvent::releaseFigures(FigureLoads& loads) {
+    for (auto& [name, load] : loads)
+        releaseFigure(load);
+    loads.clear();
+}
+
+GameObject* DisplayEvent::instantiateFigure(const LoadPlayerOperationHandle& load, GameObject& parent) {
+    const Prefab* figure = load.Result();
+    // Made on its own and then moved under its stand: a template made under a UI object would be built as
+    // UI objects throughout, and the stands of a display's template are.
+    GameObject* made = figure ? Instantiate(*figure) : nullptr;
+    if (made)
+        made->setParent(&parent);
+    return made;
+}
+
+GameObject* DisplayEvent::placeFigure(const LoadPlayerOperationHandle& load, GameObject& parent,
+                                      const PlayerConfig& config) {
+    GameObject* placed = instantiateFigure(load, parent);
+    if (!placed)
+        return nullptr;
+    placed->setName(config.NAME);
+    if (auto* unit = placed->GetComponent<BaseUnit>()) {
+        unit->updateHeight(&config);
+        unit->animCount = config.getAnimCount(LEVEL::BASIC);
+    }
+    return placed;
+}
+
+Animator* DisplayEvent::giveAnimations(GameObject& figure, const AssetReference& controller) {
+    Animator* animator = figure.GetComponentInChildren<Animator>(true);
+    if (!animator || !controller.isSet())
+        return animator;
+    const auto& current = animator->runtimeAnimatorController();
+    if (!current || current->name != controller.key)
+        animator->loadController(controller.key);
+    return animator;
 }
 
 } // namespace tromo

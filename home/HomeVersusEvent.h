@@ -15,9 +15,14 @@ public:
     platform::Ref<platform::Text> description;
     platform::Ref<platform::Text> remainTimeText;
     std::vector<platform::Ref<platform::GameObject>> playerPositions;
+    // The figure loads held for the players shown, by player name.
+    FigureLoads loadHandlers;
 
     void displayUpdate() override;
     void onCurrentEventUpdate() override;
+
+protected:
+    void OnDestroy() override;
 
 private:
     platform::Routine placePlayers();

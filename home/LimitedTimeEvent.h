@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/DisplayEvent.h"
+#include "platform/engine/AssetReference.h"
 
 #include <string>
 #include <vector>
@@ -19,12 +20,21 @@ public:
     platform::Ref<platform::GameObject> characterRoot;
     // The names one player is drawn from.
     std::vector<std::string> players = {"Ibrahim Diallo", "Julian Frost", "Micah Delgado", "Emeka Obi"};
+    // The animations the shown player moves with (an animator controller's content key).
+    platform::AssetReference runtimeAnimatorController;
+    // The figure load held for the shown player.
+    FigureLoad loadPlayerHandler;
 
     void displayUpdate() override;
     void onCurrentEventUpdate() override;
 
+protected:
+    void OnDestroy() override;
+
 private:
     platform::Routine showCharacter();
+    void showFigure(const LoadPlayerOperationHandle& load, platform::GameObject& root,
+                    const PlayerConfig& config);
 };
 
 } // namespace tromo

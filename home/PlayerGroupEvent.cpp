@@ -1,14 +1,13 @@
 #include "home/PlayerGroupEvent.h"
 
 #include "data/ConfigManager.h"
-#include "home/PlayerCard.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
-#include "platform/engine/RectTransform.h"
 #include "platform/engine/Routine.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tromo {
 
@@ -20,7 +19,8 @@ void PlayerGroupEvent::bind(TypeBuilder<PlayerGroupEvent>& b) {
         .TROMO_FIELD(description)
         .TROMO_FIELD(remainTimeText)
         .TROMO_FIELD(playerPosition)
-        .TROMO_FIELD(playerDistance);
+        .TROMO_FIELD(playerDistance)
+        .TROMO_FIELD(runtimeAnimatorController);
 }
 
 void PlayerGroupEvent::onCurrentEventUpdate() {
@@ -40,35 +40,63 @@ void PlayerGroupEvent::displayUpdate() {
         showCountdown(remainTimeText.get(), " countdown");
 }
 
+void PlayerGroupEvent::OnDestroy() {
+    DisplayEvent::OnDestroy();
+    releaseFigures(loadHandlers);
+}
+
 Routine PlayerGroupEvent::placeGroup() {
     Ref<PlayerGroupEvent> self = this;
-    GameObject* row = playerPosition.get();
-    const std::vector<std::string> players = eventInfo_->players.value_or(std::vector<std::string>{});
-    if (row) {
-        const auto listed = [&](const std::string& name) {
-            return std::find(players.begin(), players.end(), name) != players.end();
-        };
-        // Gone at once rather than at the end of the frame, so that the row below is laid out without them.
-        std::vector<GameObject*> unlisted;
-        for (const auto& child : row->children()) {
-            if (!listed(child->name()))
-                unlisted.push_back(child.get());
+    // A check writes every current record in one go and the last one written is the one shown: the row is
+    // placed for the record held once that frame is over, and placed again when another arrives meanwhile.
+    // Placing it for the first record written would swap the figures of two events sharing the display
+    // back and forth every second.
+    co_await nextFrame();
+    std::optional<std::vector<std::string>> placed;
+    while (self && self->eventInfo_ && placed != self->recordPlayers()) {
+        const std::vector<std::string> players = self->recordPlayers();
+        placed = players;
+        if (GameObject* row = self->playerPosition.get()) {
+            const auto listed = [&](const std::string& name) {
+                return std::find(players.begin(), players.end(), name) != players.end();
+            };
+            // Gone at once rather than at the end of the frame, so that the row is laid out without them.
+            std::vector<GameObject*> unlisted;
+            for (const auto& child : row->children()) {
+                if (!listed(child->name()))
+                    unlisted.push_back(child.get());
+            }
+            for (GameObject* child : unlisted)
+                Engine::current().DestroyImmediate(child);
         }
-        for (GameObject* child : unlisted)
-            Engine::current().DestroyImmediate(child);
         for (const std::string& name : players) {
-            if (row->Find(name))
+            if (!self || !self->playerPosition || self->playerPosition->Find(name))
                 continue;
-            const PlayerConfig* config = ConfigManager::findPlayerConfig(name);
-            if (!config)
+            const PlayerConfig* found = ConfigManager::findPlayerConfig(name);
+            if (!found)
                 continue;
-            makePlayerCard(*row, *config).SetActive(false);
+            const PlayerConfig config = *found;
+            FigureLoad load = self->holdFigure(self->loadHandlers[config.NAME], config.NAME);
+            if (load->loadHandle.isValid())
+                co_await load->loadHandle.operation();
+            if (!self)
+                co_return;
+            if (GameObject* row = self->playerPosition.get()) {
+                if (GameObject* figure = placeFigure(*load, *row, config))
+                    figure->SetActive(false);
+            }
         }
-        layOutRow();
-        for (const auto& child : row->children())
-            child->SetActive(true);
     }
-    gameObject().SetActive(true);
+    if (!self)
+        co_return;
+    if (GameObject* row = self->playerPosition.get()) {
+        self->layOutRow();
+        for (const auto& child : row->children()) {
+            giveAnimations(*child, self->runtimeAnimatorController);
+            child->SetActive(true);
+        }
+    }
+    self->gameObject().SetActive(true);
     co_await nextFrame();
     if (PlayerGroupEvent* display = self.get())
         display->loadingDone();
@@ -79,14 +107,10 @@ Routine PlayerGroupEvent::placeGroup() {
 void PlayerGroupEvent::layOutRow() {
     GameObject& row = *playerPosition;
     const auto& children = row.children();
-    for (std::size_t k = 0; k < children.size(); ++k) {
-        if (RectTransform* rect = children[k]->rectTransform())
-            rect->anchoredPosition = {-static_cast<float>(k) * playerDistance, 0};
-    }
-    if (RectTransform* rect = row.rectTransform()) {
-        const float shift = playerDistance * (static_cast<float>(children.size()) - 1) * 0.5f;
-        rect->anchoredPosition = {shift, rect->anchoredPosition.y};
-    }
+    for (std::size_t k = 0; k < children.size(); ++k)
+        children[k]->transform().localPosition = {-static_cast<float>(k) * playerDistance, 0, 0};
+    const float shift = playerDistance * (static_cast<float>(children.size()) - 1) * 0.5f;
+    row.transform().localPosition = {shift, 0, 0};
 }
 
 } // namespace tromo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "home/DisplayEvent.h"
+#include "platform/engine/AssetReference.h"
 
 namespace tromo {
 
@@ -16,9 +17,16 @@ public:
     platform::Ref<platform::GameObject> playerPosition;
     // The spacing of the row.
     float playerDistance = 1.0f;
+    // The animations the row moves with (an animator controller's content key).
+    platform::AssetReference runtimeAnimatorController;
+    // The figure loads held for the players shown, by player name.
+    FigureLoads loadHandlers;
 
     void displayUpdate() override;
     void onCurrentEventUpdate() override;
+
+protected:
+    void OnDestroy() override;
 
 private:
     platform::Routine placeGroup();

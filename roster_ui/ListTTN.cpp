@@ -5,6 +5,7 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/engine/Services.h"
 #include "platform/store/Preferences.h"
 #include "platform/ui/ScrollRect.h"
@@ -16,7 +17,7 @@ namespace tromo {
 using namespace platform;
 
 void ListTTN::bind(TypeBuilder<ListTTN>& b) {
-    b.TROMO_FIELD(contentToggleGroup).TROMO_FIELD(itemPrefab);
+    b.TROMO_FIELD(contentToggleGroup).TROMO_FIELD(itemPrefab).TROMO_METHOD(FocusCurrent);
 }
 
 void ListTTN::init(std::vector<Tile*> tiles, Tile* cTile) {
@@ -87,6 +88,12 @@ void ListTTN::SnapTo(RectTransform& target) {
     constexpr float kSnapOffset = 700;
     if (ScrollRect* list = GetComponentInParent<ScrollRect>())
         Utils::scrollToShow(*list, target, kSnapOffset);
+}
+
+void ListTTN::FocusCurrent() {
+    Toggle* current = currentToggle.get();
+    if (RectTransform* target = current ? current->gameObject().rectTransform() : nullptr)
+        SnapTo(*target);
 }
 
 } // namespace tromo

@@ -39,6 +39,8 @@ public:
     void init(std::vector<Tile*> tiles, Tile* cTile);
     // Scrolls the list this sits in so that `target` stands near the top of its view.
     void SnapTo(platform::RectTransform& target);
+    // Scrolls the current copy into view (nothing without one).
+    void FocusCurrent();
 
 protected:
     void OnDestroy() override;

@@ -75,9 +75,9 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer)
 
 UiRenderer::~UiRenderer() {
     Text::setMeasure({});
-    for (auto& [key, texture] : sprites_) {
-        if (texture)
-            SDL_DestroyTexture(texture);
+    for (auto& [key, sprite] : sprites_) {
+        if (sprite.texture)
+            SDL_DestroyTexture(sprite.texture);
     }
 }
 
@@ -130,6 +130,7 @@ void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     textures_.endFrame();
+    evictUnusedSprites();
 }
 
 void UiRenderer::fillRect(Rect r, Color c) {
@@ -138,7 +139,14 @@ void UiRenderer::fillRect(Rect r, Color c) {
     const SDL_Color s = sdlColor(c);
     SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
     const SDL_FRect f = toSdl(r);
+    // An opaque fill need not read what lies under it, which the software renderer otherwise does for
+    // every pixel: the full-screen backgrounds and panels are most of a frame's pixels.
+    const bool opaque = s.a == 255;
+    if (opaque)
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &f);
+    if (opaque)
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void UiRenderer::fillRounded(Rect r, float radius, Color c) {
@@ -204,8 +212,10 @@ SDL_Texture* UiRenderer::spriteTexture(const std::string& key, std::optional<Sha
         shape = it->second;
         return nullptr;
     }
-    if (auto it = sprites_.find(key); it != sprites_.end())
-        return it->second;
+    if (auto it = sprites_.find(key); it != sprites_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
     SDL_Texture* texture = nullptr;
     ContentCatalogue* content = services().content;
     const ContentEntry* entry = content ? content->find(key) : nullptr;
@@ -234,7 +244,7 @@ SDL_Texture* UiRenderer::spriteTexture(const std::string& key, std::optional<Sha
         if (!texture)
             Log::warning("sprite " + key + ": " + IMG_GetError());
     }
-    sprites_[key] = texture;
+    sprites_[key] = {texture, frame_};
     return texture;
 }
 
@@ -321,6 +331,22 @@ void UiRenderer::drawDropdownThumb(const UiDrawItem& item, const Dropdown& dropd
     c.a *= 0.6f * item.groupAlpha;
     fillRounded({r.x + r.width - Dropdown::kScrollGutter * 0.7f * scale, top - height, width, height},
                 width / 2, c);
+}
+
+void UiRenderer::evictUnusedSprites() {
+    // A long scroll through the roster's pictures would otherwise keep every picture it passed.
+    ++frame_;
+    const auto dropSprite = [this](std::map<std::string, CachedSprite>::iterator it) {
+        if (it->second.texture)
+            SDL_DestroyTexture(it->second.texture);
+        return sprites_.erase(it);
+    };
+    for (auto it = sprites_.begin(); it != sprites_.end();)
+        it = frame_ - it->second.lastUsed > kUnusedFrames ? dropSprite(it) : std::next(it);
+    while (sprites_.size() > spriteLimit_) {
+        const auto older = [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; };
+        dropSprite(std::min_element(sprites_.begin(), sprites_.end(), older));
+    }
 }
 
 void UiRenderer::drawRawImage(const UiDrawItem& item, const RawImage& image) {

@@ -41,9 +41,20 @@ public:
     FontLibrary& fonts() { return fonts_; }
     const SceneRenderer& scene() const { return scene_; }
 
+    // Sprite pictures not drawn for kUnusedFrames frames are let go, and no more than the limit are kept:
+    // past it the least recently drawn go first.
+    static constexpr long kUnusedFrames = 300;
+    static constexpr std::size_t kSpriteLimit = 256;
+    void setSpriteLimit(std::size_t limit) { spriteLimit_ = limit; }
+    std::size_t cachedSprites() const { return sprites_.size(); }
+
 private:
     struct Shape {
         float radius = 0; // canvas units; negative: half the shorter side (a pill)
+    };
+    struct CachedSprite {
+        SDL_Texture* texture = nullptr; // none when the picture did not load; kept so that it is not retried
+        long lastUsed = 0;
     };
 
     void drawImage(const UiDrawItem& item, const Image& image);
@@ -61,13 +72,17 @@ private:
     SDL_Texture* spriteTexture(const std::string& key, std::optional<Shape>& shape);
     SDL_FRect toSdl(Rect r) const;
     void setClip(const std::optional<Rect>& clip);
+    // Lets go of sprite pictures not drawn for a while, and of the least recently drawn past the limit.
+    void evictUnusedSprites();
 
     SDL_Renderer* renderer_;
     FontLibrary fonts_;
     TextureCache textures_;
     SceneRenderer scene_;
     int screenHeight_ = 0;
-    std::map<std::string, SDL_Texture*> sprites_;
+    long frame_ = 0;
+    std::map<std::string, CachedSprite> sprites_;
+    std::size_t spriteLimit_ = kSpriteLimit;
     std::map<std::string, Shape> shapes_;
 };
 

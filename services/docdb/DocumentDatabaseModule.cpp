@@ -586,12 +586,13 @@ void DocumentDatabaseModule::mount(httplib::Server& server, const DevstackContex
         const auto body = parseBody(req, res);
         if (!body)
             return;
-        std::string error;
-        const auto query = body->is_object() && body->contains("structuredQuery")
-                               ? DocumentQuery::parse((*body)["structuredQuery"], error)
-                               : std::nullopt;
+        if (!body->is_object() || !body->contains("structuredQuery")) {
+            replyError(res, 400, "INVALID_ARGUMENT", "a structuredQuery is required");
+            return;
+        }
+        const auto query = DocumentQuery::parse((*body)["structuredQuery"]);
         if (!query) {
-            replyError(res, 400, "INVALID_ARGUMENT", error.empty() ? "a structuredQuery is required" : error);
+            replyError(res, 400, "INVALID_ARGUMENT", query.error().message);
             return;
         }
         std::vector<CloudDocument> documents;

@@ -1,6 +1,7 @@
 #include "services/docdb/DocumentQuery.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tromo::devstack {
@@ -47,6 +48,24 @@ bool contains(const CloudValue& array, const CloudValue& value) {
     return elements && std::any_of(elements->begin(), elements->end(), [&](const CloudValue& e) {
                return DocumentQuery::compare(e, value) == 0;
            });
+}
+
+// The member `key` of `node` when `node` is an object holding it; its kind is for the caller to check.
+const json* member(const json& node, const char* key) {
+    if (!node.is_object())
+        return nullptr;
+    const auto it = node.find(key);
+    return it == node.end() ? nullptr : &*it;
+}
+
+// The text member `key`, `fallback` when it is absent, none when it is there but no text.
+std::optional<std::string> textMember(const json& node, const char* key, std::string fallback = {}) {
+    const json* m = member(node, key);
+    if (!m)
+        return fallback;
+    if (!m->is_string())
+        return std::nullopt;
+    return m->get<std::string>();
 }
 
 std::optional<std::string> fieldPath(const json& node) {
@@ -103,82 +122,71 @@ int DocumentQuery::compare(const CloudValue& a, const CloudValue& b) {
     }
 }
 
-std::optional<DocumentQuery> DocumentQuery::parse(const json& query, std::string& error) {
+platform::Result<DocumentQuery> DocumentQuery::parse(const json& query) {
+    using platform::Error;
     DocumentQuery result;
-    if (!query.is_object()) {
-        error = "structuredQuery must be an object";
-        return std::nullopt;
-    }
-    const auto from = query.find("from");
-    if (from == query.end() || !from->is_array() || from->size() != 1 || !(*from)[0].is_object() ||
-        !(*from)[0].value("collectionId", json()).is_string() || (*from)[0].value("allDescendants", false)) {
-        error = "from must name exactly one collection";
-        return std::nullopt;
-    }
-    result.collection_ = (*from)[0]["collectionId"].get<std::string>();
+    if (!query.is_object())
+        return Error::client("structuredQuery must be an object");
+    const json* from = member(query, "from");
+    const json* source = from && from->is_array() && from->size() == 1 ? &(*from)[0] : nullptr;
+    const json* collection = source ? member(*source, "collectionId") : nullptr;
+    const json* descendants = source ? member(*source, "allDescendants") : nullptr;
+    if (!collection || !collection->is_string() || collection->get<std::string>().empty() ||
+        (descendants && !(descendants->is_boolean() && !descendants->get<bool>())))
+        return Error::client("from must name exactly one collection");
+    result.collection_ = collection->get<std::string>();
 
-    std::vector<json> filters;
-    if (const auto where = query.find("where"); where != query.end()) {
-        if (where->contains("fieldFilter")) {
-            filters.push_back((*where)["fieldFilter"]);
-        } else if (where->contains("compositeFilter")) {
-            const json& composite = (*where)["compositeFilter"];
-            if (composite.value("op", std::string()) != "AND" ||
-                !composite.value("filters", json()).is_array()) {
-                error = "only AND joins filters";
-                return std::nullopt;
-            }
-            for (const json& f : composite["filters"]) {
-                if (!f.is_object() || !f.contains("fieldFilter")) {
-                    error = "only field filters are supported";
-                    return std::nullopt;
-                }
-                filters.push_back(f["fieldFilter"]);
+    std::vector<const json*> filters;
+    if (const json* where = member(query, "where")) {
+        if (const json* field = member(*where, "fieldFilter")) {
+            filters.push_back(field);
+        } else if (const json* composite = member(*where, "compositeFilter")) {
+            const json* joined = member(*composite, "filters");
+            if (textMember(*composite, "op") != "AND" || !joined || !joined->is_array())
+                return Error::client("only AND joins filters");
+            for (const json& f : *joined) {
+                const json* part = member(f, "fieldFilter");
+                if (!part)
+                    return Error::client("only field filters are supported");
+                filters.push_back(part);
             }
         } else {
-            error = "only field filters are supported";
-            return std::nullopt;
+            return Error::client("only field filters are supported");
         }
     }
-    for (const json& f : filters) {
-        const auto path = fieldPath(f);
-        const std::string op = f.is_object() ? f.value("op", std::string()) : std::string();
-        if (!path || std::find(std::begin(kOperators), std::end(kOperators), op) == std::end(kOperators) ||
-            !f.contains("value")) {
-            error = "a field filter needs a field, a known op and a value";
-            return std::nullopt;
-        }
+    for (const json* f : filters) {
+        const auto path = fieldPath(*f);
+        const auto op = textMember(*f, "op");
+        const json* value = member(*f, "value");
+        if (!path || !op ||
+            std::find(std::begin(kOperators), std::end(kOperators), *op) == std::end(kOperators) || !value)
+            return Error::client("a field filter needs a field, a known op and a value");
         std::vector<std::string> problems;
-        auto value = platform::decodeRestValue(f["value"], problems, *path);
-        if (!value) {
-            error = "invalid filter value for " + *path;
-            return std::nullopt;
-        }
-        result.filters_.push_back({*path, op, std::move(*value)});
+        auto decoded = platform::decodeRestValue(*value, problems, *path);
+        if (!decoded)
+            return Error::client("invalid filter value for " + *path);
+        result.filters_.push_back({*path, *op, std::move(*decoded)});
     }
-    if (const auto orderBy = query.find("orderBy"); orderBy != query.end()) {
-        if (!orderBy->is_array()) {
-            error = "orderBy must be a list";
-            return std::nullopt;
-        }
+    if (const json* orderBy = member(query, "orderBy")) {
+        if (!orderBy->is_array())
+            return Error::client("orderBy must be a list");
         for (const json& o : *orderBy) {
             const auto path = fieldPath(o);
-            const std::string direction = o.is_object() ? o.value("direction", std::string("ASCENDING")) : "";
-            if (!path || (direction != "ASCENDING" && direction != "DESCENDING")) {
-                error = "an order needs a field and a direction";
-                return std::nullopt;
-            }
+            const auto direction = textMember(o, "direction", "ASCENDING");
+            if (!path || (direction != "ASCENDING" && direction != "DESCENDING"))
+                return Error::client("an order needs a field and a direction");
             result.orders_.push_back({*path, direction == "DESCENDING"});
         }
     }
-    if (const auto limit = query.find("limit"); limit != query.end()) {
+    if (const json* limit = member(query, "limit")) {
         // The REST form sends the limit as a number or wrapped as {"value": n}.
-        const json& n = limit->is_object() ? limit->value("value", json()) : *limit;
-        if (!n.is_number_integer() || n.get<long long>() < 0) {
-            error = "limit must be a non-negative integer";
-            return std::nullopt;
-        }
-        result.limit_ = n.get<long long>();
+        const json* n = limit->is_object() ? member(*limit, "value") : limit;
+        if (!n || !n->is_number_integer() || (!n->is_number_unsigned() && n->get<long long>() < 0))
+            return Error::client("limit must be a non-negative integer");
+        // A limit beyond any count is no limit.
+        result.limit_ = n->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                      n->get<unsigned long long>(), LLONG_MAX))
+                                                : n->get<long long>();
     }
     return result;
 }

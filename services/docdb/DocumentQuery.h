@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clouddb/CloudDocument.h"
+#include "platform/engine/Result.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,8 +23,8 @@ namespace tromo::devstack {
 // without a filtered or ordered field is left out. Ties keep the order by document id.
 class DocumentQuery {
 public:
-    // None, with the reason in `error`, for a query outside that part.
-    static std::optional<DocumentQuery> parse(const nlohmann::json& structuredQuery, std::string& error);
+    // A query outside that part, or a member of the wrong kind anywhere in it, is refused with the reason.
+    static platform::Result<DocumentQuery> parse(const nlohmann::json& structuredQuery);
 
     const std::string& collection() const { return collection_; }
     // The documents of the collection (in id order) that the query gives, in its order.

@@ -1,4 +1,5 @@
 #include "audio/AudioManager.h"
+#include "data/ConfigManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "home/CountdownText.h"
 #include "home/EventInfo.h"
@@ -11,10 +12,14 @@
 #include "home/Sleigh.h"
 #include "home/UtcClock.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/render/Animator.h"
 #include "platform/ui/Text.h"
 #include "services/docdb/DocumentDatabaseModule.h"
 #include "tests/home/HomeFixture.h"
 #include "tests/services/docdb/DevstackTestServer.h"
+#include "units/BaseUnit.h"
+#include "units/HomePlayer.h"
+#include "units/PlayerLoadManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -168,12 +173,128 @@ TEST_F(HomeEvents, AGroupIsCentredAtItsSpacingAndShowsEachPlayerOnce) {
     const auto& row = group.playerPosition->children();
     ASSERT_EQ(row.size(), 3u);
     for (std::size_t k = 0; k < row.size(); ++k) {
-        EXPECT_FLOAT_EQ(row[k]->rectTransform()->anchoredPosition.x, -static_cast<float>(k) * d);
+        EXPECT_FLOAT_EQ(row[k]->transform().localPosition.x, -static_cast<float>(k) * d);
         EXPECT_TRUE(row[k]->activeSelf());
     }
     EXPECT_EQ(row[1]->name(), "Ezra Lockwood");
-    EXPECT_FLOAT_EQ(group.playerPosition->rectTransform()->anchoredPosition.x, d);
+    EXPECT_FLOAT_EQ(group.playerPosition->transform().localPosition.x, d);
     EXPECT_FALSE(group.remainTimeText->gameObject().activeSelf()) << "no countdown asked for";
+}
+
+namespace {
+
+// The figure's scale is its player's height, its idle cycle counts the basic level's moves.
+void expectFigureOf(const GameObject& figure, const std::string& player) {
+    const PlayerConfig* config = ConfigManager::getPlayerConfigByName(player);
+    ASSERT_NE(config, nullptr) << player;
+    EXPECT_EQ(figure.name(), config->NAME);
+    const auto* unit = figure.GetComponent<BaseUnit>();
+    ASSERT_NE(unit, nullptr) << player << " stands as a figure, not a card";
+    EXPECT_EQ(figure.rectTransform(), nullptr) << player << " is a 3D object, not a UI one";
+    EXPECT_FLOAT_EQ(figure.transform().localScale.y, config->height()) << player;
+    EXPECT_EQ(unit->animCount, config->getAnimCount(LEVEL::BASIC)) << player;
+}
+
+std::string controllerOf(const GameObject& figure) {
+    const auto* animator = figure.GetComponentInChildren<Animator>(true);
+    return animator && animator->runtimeAnimatorController() ? animator->runtimeAnimatorController()->name
+                                                             : "";
+}
+
+// Users of the shared figure load of `player`, or -1 when there is no such load.
+int usersOfFigure(const std::string& player) {
+    PlayerLoadManager* loads = PlayerLoadManager::instance.get();
+    if (!loads)
+        return -1;
+    auto it = loads->loadPlayerHandlers.find(player);
+    if (it == loads->loadPlayerHandlers.end())
+        return -1;
+    return static_cast<int>(std::count_if(it->second->refObjects.begin(), it->second->refObjects.end(),
+                                          [](const auto& r) { return r.alive(); }));
+}
+
+} // namespace
+
+TEST_F(HomeEvents, TheDisplaysStandFiguresAtTheirHeightsWithTheirAnimationsAndLetThemGo) {
+    publish("versus", {{"display", "HomeVersusEvent"}, {"players", {"Zion Hart", "Amari Wells"}}});
+    publish("group", {{"display", "PlayerGroupEvent"}, {"players", {"Nikolai Varga", "Ezra Lockwood"}}});
+    publish("limited", {{"display", "LimitedTimeEvent"}, {"end", stamp("2030-06-01T12:00:05Z")}});
+    ASSERT_TRUE(showsWithin(5, [this] {
+        auto* versus = display<HomeVersusEvent>();
+        auto* group = display<PlayerGroupEvent>();
+        auto* limited = display<LimitedTimeEvent>();
+        return versus && group && limited && versus->playerPositions[1]->children().size() == 1 &&
+               group->playerPosition->children().size() == 2 && limited->currentCharacter;
+    }));
+    app().advance(1.5f);
+
+    HomeVersusEvent& versus = *display<HomeVersusEvent>();
+    expectFigureOf(*versus.playerPositions[0]->children().front(), "Zion Hart");
+    expectFigureOf(*versus.playerPositions[1]->children().front(), "Amari Wells");
+    ASSERT_NE(versus.rootObjectTransform.get(), nullptr);
+    EXPECT_EQ(versus.rootObjectTransform->parent(), nullptr) << "the figures stand outside the UI";
+
+    PlayerGroupEvent& group = *display<PlayerGroupEvent>();
+    for (const auto& figure : group.playerPosition->children()) {
+        expectFigureOf(*figure, figure->name());
+        EXPECT_EQ(controllerOf(*figure), group.runtimeAnimatorController.key);
+    }
+    EXPECT_EQ(group.runtimeAnimatorController.key, "Celebrate");
+    EXPECT_EQ(group.loadHandlers.size(), 2u);
+
+    LimitedTimeEvent& limited = *display<LimitedTimeEvent>();
+    GameObject& character = *limited.currentCharacter;
+    EXPECT_FALSE(character.GetComponent<BaseUnit>()->enabled())
+        << "the home player moves it, not its own cycle";
+    auto* homePlayer = character.GetComponent<HomePlayer>();
+    ASSERT_NE(homePlayer, nullptr);
+    ASSERT_NE(homePlayer->animator.get(), nullptr);
+    EXPECT_EQ(controllerOf(character), "HomePlayerController");
+    EXPECT_EQ(homePlayer->animator.get(), character.GetComponentInChildren<Animator>(true));
+    const std::string drawn = character.name();
+    EXPECT_EQ(usersOfFigure(drawn), 1);
+    EXPECT_EQ(usersOfFigure("Zion Hart"), 1);
+
+    // The limited-time event ends: its display goes and lets go of its figure, which is released 10 s on.
+    now = at("2030-06-01T12:00:06Z");
+    ASSERT_TRUE(showsWithin(1.5f, [this] { return display<LimitedTimeEvent>() == nullptr; }));
+    EXPECT_EQ(usersOfFigure(drawn), 0) << "held only by the scene's shared loads now";
+    app().advance(9);
+    EXPECT_EQ(usersOfFigure(drawn), 0) << "kept for a while in case it is shown again";
+    app().advance(2);
+    EXPECT_EQ(usersOfFigure(drawn), -1) << "released 10 s after its last user";
+    EXPECT_EQ(usersOfFigure("Zion Hart"), 1) << "the other displays keep theirs";
+}
+
+TEST_F(HomeEvents, TwoGroupEventsOnOneDisplayShowTheWinnersFiguresAndThenTheOthers) {
+    publish("first", {{"display", "PlayerGroupEvent"},
+                      {"start", stamp("2030-05-01T00:00:00Z")},
+                      {"end", stamp("2030-06-01T12:00:03Z")},
+                      {"players", {"Nikolai Varga", "Ezra Lockwood"}}});
+    publish("second", {{"display", "PlayerGroupEvent"},
+                       {"start", stamp("2030-05-20T00:00:00Z")},
+                       {"players", {"Amari Wells"}}});
+    const auto rowNames = [this] {
+        std::vector<std::string> names;
+        if (auto* group = display<PlayerGroupEvent>())
+            for (const auto& child : group->playerPosition->children())
+                names.push_back(child->name());
+        return names;
+    };
+    const std::vector<std::string> first{"Nikolai Varga", "Ezra Lockwood"};
+    ASSERT_TRUE(showsWithin(5, [&] { return rowNames() == first; }));
+    app().advance(1.5f);
+    EXPECT_EQ(rowNames(), first) << "the earlier start is written last and wins";
+    EXPECT_EQ(app().findAll<PlayerGroupEvent>().size(), 1u);
+    EXPECT_EQ(display<PlayerGroupEvent>()->eventInfo()->Id, "first");
+
+    now = at("2030-06-01T12:00:04Z");
+    ASSERT_TRUE(showsWithin(3, [&] { return rowNames() == std::vector<std::string>{"Amari Wells"}; }));
+    app().advance(1.5f);
+    EXPECT_EQ(display<PlayerGroupEvent>()->eventInfo()->Id, "second");
+    expectFigureOf(*display<PlayerGroupEvent>()->playerPosition->children().front(), "Amari Wells");
+    EXPECT_EQ(app().findAll<PlayerGroupEvent>().size(), 1u);
+    EXPECT_EQ(usersOfFigure("Amari Wells"), 1);
 }
 
 TEST_F(HomeEvents, TheCountdownReadsOneMinuteToTheLastAndTheDisplayGoesWithinASecondOfTheEnd) {

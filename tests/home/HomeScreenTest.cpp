@@ -198,6 +198,19 @@ TEST_F(HomeScreen, TheRostersPageHoldsTheRosterTemplateAndASlotWithoutOneStaysEm
     EXPECT_TRUE(app().logged("no template NoSuchPage"));
 }
 
+TEST_F(HomeScreen, TheSceneAndItsRosterPageBindEveryReferenceAndButton) {
+    launch();
+    enterHome();
+    GameObject* page = app().object("Canvas/Pages/Strip/RostersPage");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(app().runUntil([&] { return !page->children().empty(); }, 3));
+    app().step(2);
+    for (const std::string& line : app().logLines()) {
+        for (const char* fault : {"no object at", " to bind ", "has no field", "no method "})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+    }
+}
+
 namespace {
 
 // The project's content pack with a "RosterPage" template added to its catalogue.

@@ -1,5 +1,6 @@
 #include "platform/store/Preferences.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "roster_ui/ListTTN.h"
@@ -131,6 +132,34 @@ TEST_F(TileDetailsTest, TwoCopiesShowTheChooserTheDesignPanelsAndAFavouriteIsSen
     app().advance(4.2f);
     EXPECT_FALSE(notice.messageFrameImg->gameObject().activeSelf())
         << "the notification goes after a few seconds";
+}
+
+TEST_F(TileDetailsTest, FocusingTheCopyListScrollsItsCurrentCopyIntoView) {
+    RosterInfoPopup* popup = open(kAvery);
+    ASSERT_NE(popup, nullptr);
+    ListTTN& list = *popup->detailInformation->listTTN;
+    ASSERT_EQ(list.toggleItems.size(), 2u);
+    ScrollRect* scroll = list.GetComponentInParent<ScrollRect>();
+    ASSERT_TRUE(scroll && scroll->content);
+    const auto contentAfterSnappingTo = [&](TTNItem& item) {
+        list.SnapTo(*item.gameObject().rectTransform());
+        return scroll->content->anchoredPosition.y;
+    };
+    TTNItem* current = nullptr;
+    TTNItem* other = nullptr;
+    for (const Ref<TTNItem>& i : list.toggleItems)
+        (i->tile == list.currentTile ? current : other) = i.get();
+    ASSERT_TRUE(current && other);
+    const float atCurrent = contentAfterSnappingTo(*current);
+    const float atOther = contentAfterSnappingTo(*other);
+    ASSERT_NE(atCurrent, atOther);
+
+    list.FocusCurrent();
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, atCurrent);
+    list.SnapTo(*other->gameObject().rectTransform());
+    list.currentToggle = nullptr;
+    list.FocusCurrent();
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, atOther) << "without a current copy nothing moves";
 }
 
 TEST_F(TileDetailsTest, ADemoItemShowsItsArtOnBothFacesWithNoBadgesDeregisterOrFavourite) {

@@ -372,3 +372,30 @@ TEST_F(DocDbWrites, BatchGetAndQueriesReadWithoutTheToken) {
     const auto unknownVerb = send("PUT", "/Events/x", fields({}));
     EXPECT_EQ(unknownVerb.body["error"]["code"], 404);
 }
+
+TEST_F(DocDbWrites, AQueryWithAMemberOfTheWrongKindIsRefusedAsAnInvalidArgument) {
+    const char* const from = R"("from": [{"collectionId": "Events"}])";
+    const std::vector<std::string> queries = {
+        R"({"from": [{"collectionId": "Events", "allDescendants": "yes"}]})",
+        R"({"from": [{"collectionId": ""}]})",
+        std::string("{") + from + R"(, "where": {"compositeFilter": {"op": 1, "filters": []}}})",
+        std::string("{") + from + R"(, "where": {"compositeFilter": "AND"}})",
+        std::string("{") + from +
+            R"(, "where": {"fieldFilter": {"field": {"fieldPath": "type"}, "op": 3, "value": 1}}})",
+        std::string("{") + from + R"(, "orderBy": [{"field": {"fieldPath": "start"}, "direction": 2}]})",
+        std::string("{") + from + R"(, "limit": {"value": "3"}})",
+        std::string("{") + from + R"(, "limit": -1})",
+    };
+    for (const std::string& q : queries) {
+        const auto refused = send("POST", ":runQuery", {{"structuredQuery", nlohmann::json::parse(q)}});
+        EXPECT_EQ(refused.status, 400) << q;
+        EXPECT_EQ(refused.body["error"]["status"], "INVALID_ARGUMENT") << q;
+        EXPECT_FALSE(refused.body["error"]["message"].get<std::string>().empty()) << q;
+    }
+    const auto huge =
+        send("POST", ":runQuery",
+             {{"structuredQuery",
+               nlohmann::json::parse(std::string("{") + from + R"(, "limit": 18446744073709551615})")}});
+    EXPECT_EQ(huge.status, 200) << "a limit beyond any count is no limit";
+    EXPECT_GT(huge.body.size(), 1u);
+}
