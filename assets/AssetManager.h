@@ -30,6 +30,9 @@ struct AssetSettings {
     bool assumeYes = false;
     // The image-target tracker; none: the manager's own SimpleTargetTracker.
     TargetTracker* tracker = nullptr;
+    // The camera's intrinsics when the run knows them (a synthetic scene's); none: the default for each
+    // frame's size (platform::CameraIntrinsics::defaultFor), which the tracker assumes too.
+    std::optional<platform::CameraIntrinsics> cameraIntrinsics;
 };
 
 // Content delivery: starts the content catalogue and checks it for updates, measures and (with the
