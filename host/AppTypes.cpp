@@ -17,6 +17,11 @@
 #include "anim_viewer/AnimViewerPlayerListItem.h"
 #include "anim_viewer/AnimViewerPlayerListPopup.h"
 #include "app/BackKeyController.h"
+#include "ar/ARAssetManager.h"
+#include "ar/ARController.h"
+#include "ar/ARViewManager.h"
+#include "ar/BadgeManager.h"
+#include "ar/ImageTargetItem.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
 #include "app/IntroManager.h"
@@ -237,6 +242,11 @@ void registerAppTypes() {
     types.add<GamePlayController>();
     types.add<PlayerListPopup>();
     types.add<PlayerListItem>();
+    types.add<ARAssetManager>();
+    types.add<ARController>();
+    types.add<ARViewManager>();
+    types.add<BadgeManager>();
+    types.add<ImageTargetItem>();
     types.add<AnimViewer>();
     types.add<AnimViewerPlayerListPopup>();
     types.add<AnimViewerPlayerListItem>();
