@@ -494,6 +494,14 @@ void ImageTargetItem::clearContacts() {
     currentContactType(CONTACT_TYPE::NONE);
 }
 
+const DuoAlleyOop* ImageTargetItem::alleyOopWith(const ImageTargetItem& passer) const {
+    if (!canContact(CONTACT_TYPE::DUO_ALLEY_OOP) || !passer.playerConfig)
+        return nullptr;
+    auto it = std::find_if(duoAlleyOops->begin(), duoAlleyOops->end(),
+                           [&](const DuoAlleyOop& p) { return passer.playerConfig->isNamed(p.Passer); });
+    return it != duoAlleyOops->end() ? &*it : nullptr;
+}
+
 bool ImageTargetItem::tryFormPair(ImageTargetItem& other) {
     const PlayerConfig* mine = &*playerConfig;
     const PlayerConfig* theirs = &*other.playerConfig;
@@ -509,14 +517,10 @@ bool ImageTargetItem::tryFormPair(ImageTargetItem& other) {
             formed = CONTACT_TYPE::DUO;
         }
     }
-    if (formed == CONTACT_TYPE::NONE && canContact(CONTACT_TYPE::DUO_ALLEY_OOP)) {
-        // Only the dunker's check forms an alley-oop: its list holds the pairs in which it dunks.
-        auto it = std::find_if(duoAlleyOops->begin(), duoAlleyOops->end(),
-                               [&](const DuoAlleyOop& p) { return theirs->isNamed(p.Passer); });
-        if (it != duoAlleyOops->end()) {
-            currentDuoAlleyOop = other.currentDuoAlleyOop = *it;
-            formed = CONTACT_TYPE::DUO_ALLEY_OOP;
-        }
+    // Only the dunker's check forms an alley-oop: its list holds the pairs in which it dunks.
+    if (const DuoAlleyOop* pair = formed == CONTACT_TYPE::NONE ? alleyOopWith(other) : nullptr) {
+        currentDuoAlleyOop = other.currentDuoAlleyOop = *pair;
+        formed = CONTACT_TYPE::DUO_ALLEY_OOP;
     }
     if (formed == CONTACT_TYPE::NONE && canContact(CONTACT_TYPE::TRIO) && other.canContact(CONTACT_TYPE::TRIO)) {
         auto it = std::find_if(trios->begin(), trios->end(), [&](const Trio& t) { return t.canTrio(mine, theirs); });
@@ -587,8 +591,10 @@ void ImageTargetItem::UpdateContactTargets() {
         const auto candidates = view ? view->trackingTargets : std::vector<Ref<ImageTargetItem>>{};
         for (const auto& candidate : candidates) {
             ImageTargetItem* other = candidate.get();
+            // NOTE: a passer takes part through the dunker's entries even when it has no list of its own;
+            // asking it for one of its own would keep such a passer out of every alley-oop.
             if (!other || other == this || !other->playerConfig || sameConfig(*other) || !other->isContactReady() ||
-                !other->canContact(CONTACT_TYPE::ANY))
+                !(other->canContact(CONTACT_TYPE::ANY) || alleyOopWith(*other)))
                 continue;
             if (Vector3::Distance(here, other->transform().position()) > distance)
                 continue;

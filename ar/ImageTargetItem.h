@@ -157,6 +157,8 @@ private:
     void setContactBool(std::string_view name, bool value);
     bool tryFormPair(ImageTargetItem& other);
     bool tryJoinTrio(ImageTargetItem& member);
+    // This item's alley-oop entry (as the dunker) whose passer is `passer`'s player; none without one.
+    const DuoAlleyOop* alleyOopWith(const ImageTargetItem& passer) const;
     bool sameConfig(const ImageTargetItem& other) const;
     platform::Component* routineHost();
     ImageTargetItem* singleDisplayItem() const;
