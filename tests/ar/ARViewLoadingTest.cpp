@@ -104,11 +104,11 @@ TEST(ARViewLoading, DownloadKeysAreTheCommonLabelThenEachPlayerOnceAndAnUnknownP
 
     GameObject& holder = GameObject::Create("Loader", nullptr);
     ARViewLoader& loader = holder.AddComponent<ARViewLoader>();
-    loader.ARCommonLabelRef.key = "AR";
+    loader.ARCommonLabelRef.key = "ar";
     const std::vector<std::string> keys = loader.downloadKeys();
     app->engine().DestroyImmediate(&holder);
     ASSERT_GE(keys.size(), 3u);
-    EXPECT_EQ(keys.front(), "AR");
+    EXPECT_EQ(keys.front(), "ar");
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "Avery Brooks"), 1) << "two tiles, one figure";
     EXPECT_EQ(keys.back(), "Nobody Known");
 }

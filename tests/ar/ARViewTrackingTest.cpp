@@ -7,6 +7,7 @@
 #include "versus/GamePlayManager.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace tromo::testing {
 namespace {
@@ -31,6 +32,7 @@ void expectNear(Vector3 actual, Vector3 expected, float tolerance, const char* w
 struct ContactCase {
     const char* scenario;
     CONTACT_TYPE expected;
+    friend void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.scenario; }
 };
 
 class ContactDistance : public ::testing::TestWithParam<ContactCase> {};
@@ -62,6 +64,7 @@ struct StandCase {
     const char* scenario;
     Vector3 position; // the tile's centre, in the world
     Vector3 up, forward;
+    friend void PrintTo(const StandCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FigureStandsOnItsTile : public ::testing::TestWithParam<StandCase> {};
