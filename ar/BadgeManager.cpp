@@ -1,6 +1,9 @@
 #include "ar/BadgeManager.h"
 
 #include "ar/ARAssetManager.h"
+#include "ar/ARBadgeButton.h"
+#include "ar/ARTTNButton.h"
+#include "ar/ARTargetTiersPopup.h"
 #include "ar/ImageTargetItem.h"
 #include "data/Messages.h"
 #include "data/NameMatching.h"
@@ -95,6 +98,65 @@ GameObject* BadgeManager::showBadge(Ref<GameObject>& slot, BADGE::BAGE_TYPE badg
     return nullptr;
 }
 
+void BadgeManager::checkLevel(LEVEL printed, std::function<void(LEVEL)> Completed) {
+    // NOTE: without a host to make popups there is nobody to ask; the printed level is shown then.
+    if (_checkLevel || alternativeLevels.empty() || !BasePopup::creationHost) {
+        selectedLevel = printed;
+        if (Completed)
+            Completed(printed);
+        return;
+    }
+    if (tiersPopupInstance || levelPopupRequested_)
+        return;
+    std::vector<LEVEL> levels = alternativeLevels;
+    if (std::find(levels.begin(), levels.end(), printed) == levels.end())
+        levels.push_back(printed);
+    std::sort(levels.begin(), levels.end());
+    ImageTargetItem* item = imageTargetItem.get();
+    const std::string title = item && item->playerConfig ? item->playerConfig->NAME : std::string();
+    levelPopupRequested_ = true;
+    Ref<BadgeManager> self = this;
+    ARTargetTiersPopup::Create(title, std::move(levels), [self, Completed](ARTargetTiersPopup& popup) {
+        if (!self) {
+            popup.close();
+            return;
+        }
+        self->levelPopupRequested_ = false;
+        self->tiersPopupInstance = &popup;
+        popup.OnLevelSelected = [self, Completed](LEVEL lv) {
+            if (!self)
+                return;
+            self->_checkLevel = true;
+            self->selectedLevel = lv;
+            if (Completed)
+                Completed(lv);
+        };
+        popup.onClosed = [self] {
+            if (self)
+                self->tiersPopupInstance = nullptr;
+        };
+    });
+}
+
+void BadgeManager::resetLevelChecking() {
+    _checkLevel = false;
+    if (ARTargetTiersPopup* popup = tiersPopupInstance.get())
+        popup->close();
+    tiersPopupInstance = nullptr;
+}
+
+void BadgeManager::onButtonClicked(GameObject& button, std::function<void()> callback) {
+    if (auto* forwarder = button.GetComponentInChildren<ARBadgeButton>(true))
+        forwarder->onClickCallback = std::move(callback);
+}
+
+void BadgeManager::onTTNButton(GameObject& button, int count, std::function<void()> callback) {
+    if (auto* forwarder = button.GetComponentInChildren<ARTTNButton>(true)) {
+        forwarder->setCount(count);
+        forwarder->onClickCallback = std::move(callback);
+    }
+}
+
 void BadgeManager::updateWithTileInfo(const Tile* tile, BaseUnit* bUnit) {
     // A copy first: `tile` may be the shown tile itself.
     std::optional<Tile> shown = tile ? std::optional<Tile>(*tile) : std::nullopt;
@@ -174,18 +236,4 @@ void BadgeManager::onChangeBarcodeClicked() {
     });
 }
 
-} // namespace tromo
-
-// FIXME(pre-merge): the level popup and the badge buttons' click forwarders come with the AR controls.
-namespace tromo {
-void BadgeManager::checkLevel(LEVEL printed, std::function<void(LEVEL)> Completed) {
-    selectedLevel = printed;
-    if (Completed)
-        Completed(printed);
-}
-void BadgeManager::resetLevelChecking() {
-    _checkLevel = false;
-}
-void BadgeManager::onButtonClicked(GameObject&, std::function<void()>) {}
-void BadgeManager::onTTNButton(GameObject&, int, std::function<void()>) {}
 } // namespace tromo

@@ -83,6 +83,8 @@ private:
                                     const platform::AssetReference& templateRef, bool shown);
 
     platform::Subscription tileSelected_;
+    // The level popup has been asked for and not yet made: a second question meanwhile waits for it.
+    bool levelPopupRequested_ = false;
 };
 
 } // namespace tromo

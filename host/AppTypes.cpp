@@ -24,6 +24,10 @@
 #include "ar/ARViewManager.h"
 #include "ar/BadgeManager.h"
 #include "ar/ImageTargetItem.h"
+#include "ar/ARBadgeButton.h"
+#include "ar/ARTTNButton.h"
+#include "ar/ARTargetTiersPopup.h"
+#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
 #include "app/IntroManager.h"
@@ -79,10 +83,12 @@
 #include "platform/render/Animator.h"
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Collider.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "registration/BarcodeAwardedPopup.h"
 #include "registration/CardItem.h"
@@ -162,6 +168,9 @@ void registerAppTypes() {
     types.add<platform::Animator>();
     types.add<platform::MeshRenderer>();
     types.add<platform::SkinnedMeshRenderer>();
+    types.add<platform::BoxCollider>();
+    // Taps that no UI takes go to the 3D object under them, as the main camera sees it.
+    platform::EventSystem::worldRaycast = platform::Physics::objectAtScreenPoint;
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
@@ -251,6 +260,10 @@ void registerAppTypes() {
     types.add<ARViewManager>();
     types.add<BadgeManager>();
     types.add<ImageTargetItem>();
+    types.add<ARTargetTiersPopup>();
+    types.add<LevelButtonARTargetTiersPopup>();
+    types.add<ARBadgeButton>();
+    types.add<ARTTNButton>();
     types.add<AnimViewer>();
     types.add<AnimViewerPlayerListPopup>();
     types.add<AnimViewerPlayerListItem>();

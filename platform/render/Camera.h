@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/Texture.h"
 
 #include <memory>
 
 namespace tromo::platform {
+
+struct Ray;
 
 // A point of view into the 3D world. Only what the view helpers need so far: which camera is the main
 // one (the first active, enabled camera), and its field of view.
@@ -19,6 +22,18 @@ public:
     std::shared_ptr<Texture> backgroundTexture;
 
     static Camera* main();
+
+    // The ray from the camera through a screen position (pixels, origin at the lower-left corner). The
+    // vertical field of view spans the screen's height, or the background picture's height as it is
+    // shown (whole and centred) when there is one; pixels are square.
+    Ray ScreenPointToRay(Vector2 screenPosition) const;
+    // Where a world point shows on the screen, in pixels, with z its depth in front of the camera along
+    // its view axis (negative behind it).
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+
+private:
+    // Pixels per unit of the view plane at distance 1.
+    float focalLength() const;
 };
 
 } // namespace tromo::platform

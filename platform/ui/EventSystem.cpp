@@ -18,12 +18,18 @@ Ref<EventSystem>& currentSystem() {
     return system;
 }
 
+bool isUi(const Ref<GameObject>& object) {
+    return object && object->rectTransform();
+}
+
 bool takesRaycasts(const Canvas& root) {
     const auto* raycaster = root.GetComponent<GraphicRaycaster>();
     return !raycaster || raycaster->enabled();
 }
 
 } // namespace
+
+std::function<GameObject*(Vector2)> EventSystem::worldRaycast;
 
 EventSystem* EventSystem::current() {
     return currentSystem().get();
@@ -64,7 +70,9 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPosition) {
 
 GameObject* EventSystem::raycastTop(Vector2 position) const {
     const auto hits = RaycastAll(position);
-    return hits.empty() ? nullptr : hits.front().gameObject;
+    if (!hits.empty())
+        return hits.front().gameObject;
+    return worldRaycast ? worldRaycast(position) : nullptr;
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* selected) {
@@ -98,7 +106,7 @@ void EventSystem::SetSelectedGameObject(GameObject* selected) {
 
 bool EventSystem::IsPointerOverGameObject() const {
     for (auto& [id, pointer] : pointers_) {
-        if (pointer.data.pointerEnter)
+        if (isUi(pointer.data.pointerEnter))
             return true;
     }
     return false;
@@ -106,7 +114,7 @@ bool EventSystem::IsPointerOverGameObject() const {
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     auto it = pointers_.find(pointerId);
-    return it != pointers_.end() && static_cast<bool>(it->second.data.pointerEnter);
+    return it != pointers_.end() && isUi(it->second.data.pointerEnter);
 }
 
 void EventSystem::Update() {

@@ -7,6 +7,7 @@
 #include "platform/engine/TypeRegistry.h"
 #include "platform/ui/PointerEventData.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
 
     static EventSystem* current();
 
+    // The 3D object under a screen position, for presses that no UI takes: it gets the same pointer
+    // events as a widget would. The render library, which sits above this one, has the colliders and the
+    // camera; the composition root installs its lookup here. Empty: presses end at the UI.
+    static std::function<GameObject*(Vector2)> worldRaycast;
+
     // Everything that takes raycasts at a screen position, topmost first.
     static std::vector<RaycastResult> RaycastAll(Vector2 screenPosition);
 
@@ -40,7 +46,8 @@ public:
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     void SetSelectedGameObject(GameObject* selected);
 
-    // Whether the pointer's last sample was over a UI object (any pointer's when no id is given).
+    // Whether the pointer's last sample was over a UI object (any pointer's when no id is given); a 3D
+    // object under it does not count.
     bool IsPointerOverGameObject() const;
     bool IsPointerOverGameObject(int pointerId) const;
 

@@ -1,4 +1,4 @@
-#include "tests/ar/ARFixture.h"
+#include "tests/ar/ARSceneFixture.h"
 
 #include "platform/store/Preferences.h"
 

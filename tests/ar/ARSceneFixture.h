@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/BasePopup.h"
 #include "ar/ARAssetManager.h"
 #include "ar/ARController.h"
+#include "ar/ARTargetTiersPopup.h"
+#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "ar/ARViewManager.h"
 #include "ar/BadgeManager.h"
 #include "ar/ImageTargetItem.h"
@@ -14,6 +17,7 @@
 #include "platform/engine/Prefab.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
 #include "roster_api/RosterManager.h"
 #include "tests/support/TestApp.h"
 #include "units/BaseUnit.h"
@@ -84,6 +88,8 @@ struct ARRun : ::testing::Test {
         roster = &managers.AddComponent<RosterManager>();
         game = &managers.AddComponent<GamePlayManager>();
         managers.AddComponent<EventManager>();
+        // Popups are made by a routine of the asset manager in the app; any long-lived host will do here.
+        BasePopup::creationHost = game;
         Roster sample;
         for (const auto& t : tiles) {
             Tile tile;
@@ -130,12 +136,38 @@ struct ARRun : ::testing::Test {
             std::abort();
         return *found;
     }
-    // Lays the tile at `at` and lets the camera find it; true once its figure is up.
+    // Lays the tile at `at` and lets the camera find it; true once its figure is up. When the design asks
+    // for its level, the printed one is picked.
     bool show(const std::string& name, platform::Vector3 at) {
         ImageTargetItem& target = item(name);
         target.transform().setPosition(at);
         target.OnTrackingFound();
+        app->step(2);
+        if (ARTargetTiersPopup* popup = shownLevelPopup())
+            pick(*popup, target.level);
         return app->runUntil([&] { return target.isContactReady(); }, 5);
+    }
+    // The level popup on screen once it shows (the first of those queued), or none.
+    ARTargetTiersPopup* shownLevelPopup(float maxSeconds = 0.5f) {
+        auto front = [] {
+            const auto& open = ARTargetTiersPopup::instances();
+            return open.empty() ? nullptr : open.front().get();
+        };
+        app->runUntil([&] { return front() && !front()->levelButtons.empty(); }, maxSeconds);
+        return front();
+    }
+    std::vector<LEVEL> levelsOffered(const ARTargetTiersPopup& popup) const {
+        std::vector<LEVEL> levels;
+        for (const auto& button : popup.levelButtons)
+            levels.push_back(button->level);
+        return levels;
+    }
+    void pick(ARTargetTiersPopup& popup, LEVEL level) {
+        for (const auto& button : popup.levelButtons) {
+            if (button && button->level == level)
+                button->gameObject().GetComponent<platform::Button>()->onClick.invoke();
+        }
+        app->step(2);
     }
     void move(const std::string& name, platform::Vector3 to) { item(name).transform().setPosition(to); }
     BaseUnit& figure(const std::string& name) const {

@@ -1,0 +1,30 @@
+#include "ar/ARTTNButton.h"
+
+#include "platform/engine/Fields.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+
+namespace tromo {
+
+using namespace platform;
+
+void ARTTNButton::bind(TypeBuilder<ARTTNButton>& b) {
+    b.TROMO_FIELD(numberLabel).TROMO_METHOD(onChangeUniformBtnClicked);
+}
+
+void ARTTNButton::setCount(int count) {
+    if (Text* label = numberLabel.get())
+        label->text = std::to_string(count);
+}
+
+void ARTTNButton::onChangeUniformBtnClicked() {
+    if (onClickCallback)
+        onClickCallback();
+}
+
+void ARTTNButton::OnPointerClick(PointerEventData&) {
+    onChangeUniformBtnClicked();
+}
+
+} // namespace tromo
