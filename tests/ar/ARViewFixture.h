@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,10 +10,13 @@
 
 #include "app/SceneMgr.h"
 #include "ar/ARController.h"
+#include "ar/ARTargetTiersPopup.h"
+#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "ar/ARViewLoader.h"
 #include "ar/ImageTargetItem.h"
 #include "data/PlayerPrefConstants.h"
 #include "data/Tile.h"
+#include "platform/engine/GameObject.h"
 #include "platform/store/Preferences.h"
 #include "tests/support/TestApp.h"
 
@@ -56,6 +60,22 @@ inline ImageTargetItem* target(std::string_view name) {
 inline bool showsFigure(std::string_view name) {
     const ImageTargetItem* item = target(name);
     return item && item->trackingFound() && item->isContactReady();
+}
+
+// Runs until every named target shows its figure, answering a level question (a design printed at more
+// than one level asks which) with the lowest level offered.
+inline bool untilFiguresShow(TestApp& app, std::initializer_list<const char*> names, float maxSeconds = 20) {
+    return app.runUntil(
+        [&] {
+            for (const auto& popup : ARTargetTiersPopup::instances())
+                if (popup && popup->gameObject().activeInHierarchy() && !popup->levelButtons.empty() &&
+                    popup->levelButtons.front())
+                    app.click(popup->levelButtons.front()->gameObject().path());
+            for (const char* name : names)
+                if (!showsFigure(name)) return false;
+            return true;
+        },
+        maxSeconds);
 }
 
 } // namespace tromo::testing

@@ -40,7 +40,7 @@ class ContactDistance : public ::testing::TestWithParam<ContactCase> {};
 TEST_P(ContactDistance, TwoTilesFormADuoAtTwoUnitsAndNotBeyond) {
     auto app = appWithCamera(GetParam().scenario);
     ASSERT_TRUE(openARView(*app));
-    ASSERT_TRUE(app->runUntil([] { return showsFigure(kAvery) && showsFigure(kMarcus); }, 20));
+    ASSERT_TRUE(untilFiguresShow(*app, {kAvery, kMarcus}));
     const Vector3 a = target(kAvery)->transform().position(), m = target(kMarcus)->transform().position();
     EXPECT_NEAR(Vector3::Distance(a, m), GetParam().expected == CONTACT_TYPE::DUO ? 2.0f : 2.01f, 1e-5f);
     // Contacts form on the first check that finds the pair; give it a few seconds either way.
@@ -113,7 +113,7 @@ TEST(ARViewTracking, ALostTileIsTakenDownAndShownAgainWhenFound) {
 TEST(ARViewTracking, TwoTilesSideBySideFormADuoOnTheImageTracker) {
     auto app = appWithCamera("side-by-side.json", AppOptions::Tracker::Image);
     ASSERT_TRUE(openARView(*app));
-    ASSERT_TRUE(app->runUntil([] { return showsFigure(kAvery) && showsFigure(kMarcus); }, 20));
+    ASSERT_TRUE(untilFiguresShow(*app, {kAvery, kMarcus}));
     ASSERT_TRUE(app->runUntil([] { return target(kAvery)->currentContactType() == CONTACT_TYPE::DUO; }, 5));
     EXPECT_EQ(target(kMarcus)->currentContactType(), CONTACT_TYPE::DUO);
     // Lying 1.43 apart across, as laid out, to the tracker's error.
