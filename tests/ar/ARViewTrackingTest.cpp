@@ -6,8 +6,10 @@
 #include "units/BaseUnit.h"
 #include "versus/GamePlayManager.h"
 
+#include <chrono>
 #include <cmath>
 #include <ostream>
+#include <thread>
 
 namespace tromo::testing {
 namespace {
@@ -113,8 +115,18 @@ TEST(ARViewTracking, ALostTileIsTakenDownAndShownAgainWhenFound) {
 TEST(ARViewTracking, TwoTilesSideBySideFormADuoOnTheImageTracker) {
     auto app = appWithCamera("side-by-side.json", AppOptions::Tracker::Image);
     ASSERT_TRUE(openARView(*app));
-    ASSERT_TRUE(untilFiguresShow(*app, {kAvery, kMarcus}));
-    ASSERT_TRUE(app->runUntil([] { return target(kAvery)->currentContactType() == CONTACT_TYPE::DUO; }, 5));
+    // The image tracker works on its own thread in wall time; frames a few milliseconds apart give it the
+    // time a camera's would, however fast the virtual clock runs.
+    const auto paced = [&](float seconds, auto condition) {
+        return app->runUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                return condition();
+            },
+            seconds);
+    };
+    ASSERT_TRUE(paced(20, [&] { return untilFiguresShow(*app, {kAvery, kMarcus}, 0); }));
+    ASSERT_TRUE(paced(5, [] { return target(kAvery)->currentContactType() == CONTACT_TYPE::DUO; }));
     EXPECT_EQ(target(kMarcus)->currentContactType(), CONTACT_TYPE::DUO);
     // Lying 1.43 apart across, as laid out, to the tracker's error.
     EXPECT_NEAR(Vector3::Distance(target(kAvery)->transform().position(), target(kMarcus)->transform().position()),
