@@ -3,6 +3,7 @@
 #include "app/Utils.h"
 #include "ar/ARAssetManager.h"
 #include "ar/ARController.h"
+#include "ar/ARVideoButtons.h"
 #include "ar/ARViewManager.h"
 #include "ar/BadgeManager.h"
 #include "data/ConfigManager.h"
@@ -878,12 +879,39 @@ void ImageTargetItem::stopContactAnim() {
     currentContactType(CONTACT_TYPE::NONE);
 }
 
-// FIXME(pre-merge): the video buttons come with the AR controls.
-void ImageTargetItem::addVideoButtons(BaseUnit&) {}
-bool ImageTargetItem::videoButtonsShowing() const {
-    return false;
+// ---- Video ----
+
+void ImageTargetItem::addVideoButtons(BaseUnit& unit) {
+    if (videoButtons || !(videoRef.isSet() || unit.videoClip.isSet()))
+        return;
+    ARAssetManager* assets = ARAssetManager::instance.get();
+    GameObject* root = rootObject.get();
+    if (!assets || !root)
+        return;
+    BadgeManager* badges = badgeManager.get();
+    Transform* slot = badges ? badges->getBadgeTrans(BADGE::BAGE_TYPE::VIDEO) : nullptr;
+    GameObject* object = assets->instantiate(assets->videoButtonPrefab, slot ? &slot->gameObject() : root);
+    ARVideoButtons* buttons = object ? object->GetComponentInChildren<ARVideoButtons>(true) : nullptr;
+    if (!buttons) {
+        if (object)
+            Engine::current().Destroy(object);
+        return;
+    }
+    // The scene's video template is the one the buttons make their video from.
+    buttons->videoPrefab = assets->videoPrefab;
+    buttons->initWithVideoRef(videoRef.isSet() ? videoRef : unit.videoClip, root->transform(), muteVideo);
+    videoButtons = buttons;
 }
+
+bool ImageTargetItem::videoButtonsShowing() const {
+    const ARVideoButtons* buttons = videoButtons.get();
+    return buttons && buttons->gameObject().activeInHierarchy();
+}
+
 void ImageTargetItem::removeVideoButtons() {
+    // The buttons release their loaded clip and take their video with them.
+    if (ARVideoButtons* buttons = videoButtons.get())
+        Engine::current().Destroy(&buttons->gameObject());
     videoButtons = nullptr;
 }
 

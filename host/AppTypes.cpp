@@ -27,7 +27,11 @@
 #include "ar/ARBadgeButton.h"
 #include "ar/ARTTNButton.h"
 #include "ar/ARTargetTiersPopup.h"
+#include "ar/ARTutorial.h"
+#include "ar/ARTutorialManager.h"
+#include "ar/ARVideoButtons.h"
 #include "ar/LevelButtonARTargetTiersPopup.h"
+#include "ar/TromoARButton.h"
 #include "app/ConfirmPopup2.h"
 #include "host/InitialLoadingManager.h"
 #include "app/IntroManager.h"
@@ -264,6 +268,10 @@ void registerAppTypes() {
     types.add<LevelButtonARTargetTiersPopup>();
     types.add<ARBadgeButton>();
     types.add<ARTTNButton>();
+    types.add<ARVideoButtons>();
+    types.add<TromoARButton>();
+    types.add<ARTutorialManager>();
+    types.add<ARTutorial>();
     types.add<AnimViewer>();
     types.add<AnimViewerPlayerListPopup>();
     types.add<AnimViewerPlayerListItem>();
