@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"
+#include "platform/ui/Text.h"
 #include "roster_api/RosterManager.h"
 #include "versus/GamePlayManager.h"
 
@@ -72,7 +73,7 @@ TEST(ARViewLoading, InLandscapeTheScreenTurnsTheLandscapeControlsShowAndNoTutori
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
 }
 
-TEST(ARViewLoading, TheBackButtonGoesHomeAndPlaceAnywhereWithoutAnOwnedTrackedTileOpensTheRoomWithNone) {
+TEST(ARViewLoading, TheBackButtonGoesHomeAndTheMenuOpensTheRoomWithNoTileWhenNoOwnedTileIsTracked) {
     TestApp::Options options;
     options.offline = true;
     auto app = startApp(options);
@@ -84,7 +85,13 @@ TEST(ARViewLoading, TheBackButtonGoesHomeAndPlaceAnywhereWithoutAnOwnedTrackedTi
     std::optional<std::optional<Tile>> roomTile;
     Subscription watching = SceneMgr::instance->OnPushTromoAnywhere.subscribe(
         [&](const std::optional<Tile>& tile) { roomTile = tile; });
-    ASSERT_TRUE(app->click(std::string(kPortraitUI) + "/TromoAnywhereButton"));
+    // Through the AR menu: it opens its modes, and the other mode is the room.
+    const std::string menu = std::string(kPortraitUI) + "/TromoARButton";
+    ASSERT_TRUE(app->click(menu));
+    app->advance(0.3f);
+    EXPECT_FLOAT_EQ(app->object(menu + "/SubButtons")->transform().localScale.x, 1.0f);
+    EXPECT_EQ(app->object(menu + "/Label")->GetComponent<Text>()->color, Color::fromHex("#FF7A1AFF").value());
+    ASSERT_TRUE(app->click(menu + "/SubButtons/TromoAnywhereItem"));
     app->step(2);
     ASSERT_TRUE(roomTile.has_value()) << "the room was asked for";
     EXPECT_FALSE(roomTile->has_value()) << "with no tile";
