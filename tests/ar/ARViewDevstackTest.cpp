@@ -126,6 +126,9 @@ TEST_F(ARViewAgainstTheDevstack, MissingContentIsAskedForAndARetryAfterACutDownl
     EXPECT_EQ(app->textAt(kPopupTitle), "DOWNLOAD NEW ASSETS");
     app->advance(2);
     EXPECT_EQ(loaderState(), LOAD_AR_STATE::DOWN_LOAD_ASSETS) << "the view waits for the answer";
+    RosterManager::instance->setRosterResult(std::nullopt); // a roster announced now changes nothing
+    app->step();
+    EXPECT_EQ(loaderState(), LOAD_AR_STATE::DOWN_LOAD_ASSETS);
 
     host->cutBundlesAfter(64);
     ASSERT_TRUE(app->click(kPopupConfirm));

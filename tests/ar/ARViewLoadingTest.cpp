@@ -54,6 +54,15 @@ TEST(ARViewLoading, OfflineAndSignedOutWithoutACameraEntersEveryStateOnceInOrder
     EXPECT_FALSE(ARViewManager::instance->versusInfos.has_value()) << "offline: no versus data";
 }
 
+TEST(ARViewLoading, InPortraitTheDueTutorialStartsAtItsFirstStep) {
+    TestApp::Options options;
+    options.offline = true;
+    auto app = startApp(options);
+    Utils::setARTutorial(true);
+    ASSERT_TRUE(openARView(*app));
+    EXPECT_TRUE(GamePlayManager::instance->isARTutorialState(ARTutorialState::TROMO_ART));
+}
+
 TEST(ARViewLoading, InLandscapeTheScreenTurnsTheLandscapeControlsShowAndNoTutorialStarts) {
     TestApp::Options options;
     options.offline = true;
