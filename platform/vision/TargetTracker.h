@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/engine/Event.h"
+#include "platform/engine/Result.h"
 #include "platform/vision/CameraFrame.h"
 #include "platform/vision/SyntheticScene.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,8 @@ public:
     virtual bool isInitialized() const = 0;
     // Starts the initialisation (loading the datasets); isInitialized turns true when it is done.
     virtual void initialize() = 0;
+    // Why the initialisation failed, once it has (it then never turns initialised); none otherwise.
+    virtual std::optional<Error> failure() const { return std::nullopt; }
 
     // Hands over a camera frame and returns at once. A frame that arrives while the tracker is still busy
     // replaces the one waiting, if any: a slow frame delays the poses, never the caller.

@@ -2,6 +2,7 @@
 
 #include "app/LoadingPanel.h"
 #include "ar/ARViewManager.h"
+#include "assets/AssetManager.h"
 #include "data/PreferenceAccessors.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -11,6 +12,9 @@
 #include "versus/GamePlayManager.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace tromo::testing {
 namespace {
@@ -104,6 +108,24 @@ TEST(ARViewLoading, TheBackButtonGoesHomeAndTheMenuOpensTheRoomWithNoTileWhenNoO
     app->step(2);
     ASSERT_TRUE(roomTile.has_value()) << "the room was asked for";
     EXPECT_FALSE(roomTile->has_value()) << "with no tile";
+}
+
+TEST(ARViewLoading, ATrackerThatCannotLoadItsDatasetsStillLetsTheViewComeUp) {
+    const auto dataDir = std::filesystem::temp_directory_path() / ("tromo-ar-damaged-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir / AssetManager::kTrackerDatasetFolder);
+    // Present files are never copied again, so the damaged one stays.
+    std::ofstream(dataDir / AssetManager::kTrackerDatasetFolder / "TromoHVL.dat") << "not a dataset";
+    {
+        TestApp::Options options;
+        options.offline = true;
+        options.dataDir = dataDir;
+        options.camera = scenario("duo-at-2.0.json");
+        auto app = startApp(options);
+        ASSERT_TRUE(openARView(*app));
+        EXPECT_TRUE(app->logged("tracker: ")) << "the reason is logged";
+        EXPECT_FALSE(AssetManager::instance->tracker().isInitialized());
+    }
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST(ARViewLoading, DownloadKeysAreTheCommonLabelThenEachPlayerOnceAndAnUnknownPlayerAsWritten) {
