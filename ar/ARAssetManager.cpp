@@ -61,11 +61,10 @@ Routine ARAssetManager::loadAll(Action finish) {
     }
     petPrefabs.clear();
     petsLoad_.release();
-    petsLoad_ = content->loadByLabel<PrefabAsset>(
-        PETS_LABEL, [self](const PrefabAsset& pet) {
-            if (self)
-                self->petPrefabs.push_back(std::make_shared<const PrefabAsset>(pet));
-        });
+    petsLoad_ = content->loadByLabel<PrefabAsset>(PETS_LABEL, [self](const PrefabAsset& pet) {
+        if (self)
+            self->petPrefabs.push_back(std::make_shared<const PrefabAsset>(pet));
+    });
     for (const AssetReference* ref :
          {&changeUniformButtonPrefab, &changeGoldButtonPrefab, &TTNButtonPrefab, &videoButtonPrefab,
           &firstMintBadgePrefab, &MVPModPrefab, &commingSoonPrefab, &videoPrefab, &LevelTextPrefab,
@@ -108,7 +107,8 @@ const std::vector<std::string>& ARAssetManager::loaderNames() const {
     return loads().loaderNames;
 }
 
-const std::map<std::string, ARAssetManager::HandlePtr, std::less<>>& ARAssetManager::loadPlayerHandlers() const {
+const std::map<std::string, ARAssetManager::HandlePtr, std::less<>>&
+ARAssetManager::loadPlayerHandlers() const {
     return loads().loadPlayerHandlers;
 }
 

@@ -59,7 +59,8 @@ public:
     // A new pet without parent, chosen at random; none when there are no pet templates.
     platform::GameObject* instantiatePet();
     // A copy of one of the templates above under `parent`; none (logged) when it did not load.
-    platform::GameObject* instantiate(const platform::AssetReference& templateRef, platform::GameObject* parent);
+    platform::GameObject* instantiate(const platform::AssetReference& templateRef,
+                                      platform::GameObject* parent);
     // Whether init() has loaded the template.
     bool hasTemplate(const platform::AssetReference& templateRef) const;
 

@@ -35,7 +35,7 @@ void ARController::Awake() {
 }
 
 void ARController::OnDestroy() {
-    targetFrameRate.reset();
+    // The asked frame rate lives on the controller, so the view's end is also the return to the default.
     if (instance.get() == this)
         instance = nullptr;
 }
@@ -136,7 +136,8 @@ Routine ARController::ActiveImageTargets(std::function<void(float)> progressCall
     for (std::size_t i = 0; i < count; ++i) {
         if (ImageTargetItem* item = kept[i].get()) {
             const float x = editorSpace * static_cast<float>(i) / static_cast<float>(editorRows);
-            const float z = editorSpace * static_cast<float>(i % static_cast<std::size_t>(std::max(editorRows, 1)));
+            const float z =
+                editorSpace * static_cast<float>(i % static_cast<std::size_t>(std::max(editorRows, 1)));
             item->transform().setPosition({x, 0, z});
             item->gameObject().SetActive(true);
         }

@@ -22,6 +22,10 @@ using namespace platform;
 
 std::vector<Ref<ARTargetTiersPopup>> ARTargetTiersPopup::_instances;
 
+namespace {
+constexpr float kBottomMargin = 48;
+} // namespace
+
 void ARTargetTiersPopup::bind(TypeBuilder<ARTargetTiersPopup>& b) {
     bindBase(b);
     b.TROMO_FIELD(container)
@@ -74,6 +78,9 @@ void ARTargetTiersPopup::init(const std::string& playerName, const std::vector<L
             clicks_.push_back(click->onClick.subscribe([this, level] { onLevelClicked(level); }));
     }
     ToggleRows::stack(list->gameObject());
+    // The panel ends a margin below its last button, however many levels there are.
+    if (RectTransform* panel = container.get(); panel && list->parent() == panel)
+        panel->sizeDelta.y = -list->anchoredPosition.y + list->sizeDelta.y + kBottomMargin;
 }
 
 void ARTargetTiersPopup::onLevelClicked(LEVEL level) {

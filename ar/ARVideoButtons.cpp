@@ -34,57 +34,48 @@ void ARVideoButtons::Awake() {
 }
 
 void ARVideoButtons::init(std::shared_ptr<const VideoClip> videoClip, Transform& root, bool /*isMuted*/) {
-    if (making_)
-        StopRoutine(*std::exchange(making_, std::nullopt));
-    making_ = StartRoutine(makeVideo(std::move(videoClip), Ref<Transform>(&root)));
+    start(Operation<std::shared_ptr<const VideoClip>>::succeeded(std::move(videoClip)), root);
 }
 
-void ARVideoButtons::initWithVideoRef(const AssetReference& videoRef, Transform& root, bool isMuted) {
-    if (making_)
-        StopRoutine(*std::exchange(making_, std::nullopt));
-    clipLoad_.release();
+void ARVideoButtons::initWithVideoRef(const AssetReference& videoRef, Transform& root, bool /*isMuted*/) {
     ContentCatalogue* content = services().content;
     if (!content || !videoRef.isSet()) {
         Log::error("the video buttons have no video to load");
         return;
     }
-    clipLoad_ = content->load<VideoClip>(videoRef.key);
-    making_ = StartRoutine(loadClip(videoRef, Ref<Transform>(&root), isMuted));
+    // The earlier clip is let go only after the new load holds its own, so that asking again costs no load.
+    AssetHandle<VideoClip> previous = std::exchange(clipLoad_, content->load<VideoClip>(videoRef.key));
+    previous.release();
+    start(clipLoad_.operation(), root);
 }
 
-Routine ARVideoButtons::loadClip(AssetReference videoRef, Ref<Transform> root, bool isMuted) {
-    Ref<ARVideoButtons> self(this);
-    const auto load = clipLoad_.operation();
-    co_await load;
-    if (!self)
-        co_return;
-    making_.reset();
-    if (!load.succeeded()) {
-        Log::error("the video " + videoRef.key + " cannot be loaded: " + load.error().describe());
-        co_return;
-    }
-    if (Transform* place = root.get())
-        init(load.value(), *place, isMuted);
+void ARVideoButtons::start(Operation<std::shared_ptr<const VideoClip>> clip, Transform& root) {
+    if (making_)
+        StopRoutine(*std::exchange(making_, std::nullopt));
+    making_ = StartRoutine(makeVideo(std::move(clip), Ref<Transform>(&root)));
 }
 
-Routine ARVideoButtons::makeVideo(std::shared_ptr<const VideoClip> clip, Ref<Transform> root) {
+Routine ARVideoButtons::makeVideo(Operation<std::shared_ptr<const VideoClip>> clipLoad, Ref<Transform> root) {
     Ref<ARVideoButtons> self(this);
     ContentCatalogue* content = services().content;
-    if (!clip || !content) {
-        Log::error("the video buttons have no clip to show");
-        co_return;
-    }
-    if (!template_.isValid())
+    if (!template_.isValid() && content)
         template_ = content->load<PrefabAsset>(videoPrefab.key);
     const auto load = template_.operation();
+    co_await clipLoad;
     co_await load;
     if (!self)
         co_return;
     making_.reset();
+    if (!clipLoad.succeeded() || !clipLoad.value()) {
+        Log::error("the video buttons have no clip to show" +
+                   (clipLoad.failed() ? ": " + clipLoad.error().describe() : std::string()));
+        co_return;
+    }
     if (!load.succeeded()) {
         Log::error("the video template " + videoPrefab.key + " cannot be loaded: " + load.error().describe());
         co_return;
     }
+    const std::shared_ptr<const VideoClip> clip = clipLoad.value();
     Transform* place = root.get();
     if (!place)
         co_return; // the tile went while the template loaded

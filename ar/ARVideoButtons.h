@@ -4,6 +4,7 @@
 #include "platform/engine/AssetReference.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Operation.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/TypeRegistry.h"
@@ -54,10 +55,10 @@ protected:
     void OnDestroy() override;
 
 private:
-    platform::Routine makeVideo(std::shared_ptr<const platform::VideoClip> clip,
+    void start(platform::Operation<std::shared_ptr<const platform::VideoClip>> clip,
+               platform::Transform& root);
+    platform::Routine makeVideo(platform::Operation<std::shared_ptr<const platform::VideoClip>> clipLoad,
                                 platform::Ref<platform::Transform> root);
-    platform::Routine loadClip(platform::AssetReference videoRef, platform::Ref<platform::Transform> root,
-                               bool isMuted);
     void endVideo();
     void showPlaying(bool playing);
 

@@ -49,7 +49,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    static platform::Routine readCloud(platform::Ref<ARViewManager> self, std::function<void()> finishCallback);
+    static platform::Routine readCloud(platform::Ref<ARViewManager> self,
+                                       std::function<void()> finishCallback);
 };
 
 } // namespace tromo

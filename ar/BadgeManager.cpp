@@ -59,9 +59,11 @@ void BadgeManager::buildRing() {
     didInit = true;
     badgeObjects.clear();
     for (int j = 0; j < BADGE::CIRCLE; ++j) {
-        const float a = -static_cast<float>(j) * std::numbers::pi_v<float> / 6 - std::numbers::pi_v<float> / 2;
+        const float a =
+            -static_cast<float>(j) * std::numbers::pi_v<float> / 6 - std::numbers::pi_v<float> / 2;
         const float d = j % 2 == 0 ? badgeDistance + badgeDistanceOffset : badgeDistance;
-        GameObject& slot = GameObject::Create(fillIn(BADGE_POSITION_NAME, std::to_string(j + 1)), &gameObject());
+        GameObject& slot =
+            GameObject::Create(fillIn(BADGE_POSITION_NAME, std::to_string(j + 1)), &gameObject());
         slot.transform().localPosition = {d * std::cos(a), 0, d * std::sin(a)};
         badgeObjects.emplace_back(&slot);
     }
@@ -173,9 +175,8 @@ void BadgeManager::updateWithTileInfo(const Tile* tile, BaseUnit* bUnit) {
 
         isFindTheGold = t->isFindTheGold();
         if (isFindTheGold) {
-            if (!changeGoldButtonObject &&
-                showBadge(changeGoldButtonObject, BADGE::BAGE_TYPE::FIND_THE_GOLD, assets->changeGoldButtonPrefab,
-                          true))
+            if (!changeGoldButtonObject && showBadge(changeGoldButtonObject, BADGE::BAGE_TYPE::FIND_THE_GOLD,
+                                                     assets->changeGoldButtonPrefab, true))
                 onButtonClicked(*changeGoldButtonObject, [this] { onChangeGoldBtnClicked(); });
             if (bUnit && Utils::isFindTheGoldModOutfit(t) && !bUnit->isGold)
                 bUnit->ToggleGoldMaterial();
@@ -192,8 +193,8 @@ void BadgeManager::updateWithTileInfo(const Tile* tile, BaseUnit* bUnit) {
             autograph->SetActive(autographed);
     }
     if (bUnit && bUnit->materials.size() > 1 && !changeUniformButtonObject &&
-        showBadge(changeUniformButtonObject, BADGE::BAGE_TYPE::CHANGE_UNIFORM, assets->changeUniformButtonPrefab,
-                  true))
+        showBadge(changeUniformButtonObject, BADGE::BAGE_TYPE::CHANGE_UNIFORM,
+                  assets->changeUniformButtonPrefab, true))
         onButtonClicked(*changeUniformButtonObject, [this] { onChangeUniformBtnClicked(); });
     const std::size_t count = tileInfos().size();
     if (count > 1 && !TTNButtonObject &&

@@ -43,12 +43,18 @@ constexpr std::string_view AR_EVENT_TYPE = "AR";
 
 std::string_view contactTypeName(CONTACT_TYPE type) {
     switch (type) {
-    case CONTACT_TYPE::NONE: return "NONE";
-    case CONTACT_TYPE::DUO: return "DUO";
-    case CONTACT_TYPE::DUO_ALLEY_OOP: return "DUO_ALLEY_OOP";
-    case CONTACT_TYPE::VERSUS: return "VERSUS";
-    case CONTACT_TYPE::TRIO: return "TRIO";
-    case CONTACT_TYPE::ANY: return "ANY";
+    case CONTACT_TYPE::NONE:
+        return "NONE";
+    case CONTACT_TYPE::DUO:
+        return "DUO";
+    case CONTACT_TYPE::DUO_ALLEY_OOP:
+        return "DUO_ALLEY_OOP";
+    case CONTACT_TYPE::VERSUS:
+        return "VERSUS";
+    case CONTACT_TYPE::TRIO:
+        return "TRIO";
+    case CONTACT_TYPE::ANY:
+        return "ANY";
     }
     return "NONE";
 }
@@ -212,7 +218,8 @@ Routine ImageTargetItem::resetLevelCheckingLater(Ref<ImageTargetItem> self) {
 void ImageTargetItem::onLevelChosen(LEVEL lv) {
     selectedLevel = lv;
     std::optional<Tile> tile;
-    const std::vector<const Tile*> tiles = badgeManager ? badgeManager->tileInfos() : std::vector<const Tile*>{};
+    const std::vector<const Tile*> tiles =
+        badgeManager ? badgeManager->tileInfos() : std::vector<const Tile*>{};
     if (!tiles.empty()) {
         tile = *tiles.front();
         Preferences* prefs = services().preferences;
@@ -276,7 +283,8 @@ Routine ImageTargetItem::initObjects(Ref<ImageTargetItem> self, std::optional<Ti
                 self->addVideoButtons(*unit);
                 self->placePet();
             } else if (object) {
-                Log::error(self->targetName() + ": the figure " + self->playerConfig->NAME + " has no BaseUnit");
+                Log::error(self->targetName() + ": the figure " + self->playerConfig->NAME +
+                           " has no BaseUnit");
                 Engine::current().Destroy(object);
             }
         }
@@ -327,7 +335,8 @@ void ImageTargetItem::showComingSoon() {
     GameObject* object = assets->instantiate(assets->commingSoonPrefab, rootObject.get());
     if (!object)
         return;
-    const std::string name = playerConfig && !playerConfig->NAME.empty() ? playerConfig->NAME : gameObject().name();
+    const std::string name =
+        playerConfig && !playerConfig->NAME.empty() ? playerConfig->NAME : gameObject().name();
     object->setName(name + "_comingSoon");
     comingSoon = object;
     if (CommingSoon* placeholder = object->GetComponent<CommingSoon>())
@@ -441,7 +450,8 @@ void ImageTargetItem::OnDestroy() {
     if (ARAssetManager* assets = ARAssetManager::instance.get())
         assets->removeUser(gameObject());
     if (ARViewManager* view = ARViewManager::instance.get())
-        std::erase_if(view->trackingTargets, [this](const Ref<ImageTargetItem>& r) { return !r || r.get() == this; });
+        std::erase_if(view->trackingTargets,
+                      [this](const Ref<ImageTargetItem>& r) { return !r || r.get() == this; });
 }
 
 // ---- The contact check ----
@@ -457,11 +467,16 @@ bool ImageTargetItem::canContact(CONTACT_TYPE type) const {
         return false;
     auto has = [](const auto& list) { return list && !list->empty(); };
     switch (type) {
-    case CONTACT_TYPE::DUO: return has(duos);
-    case CONTACT_TYPE::DUO_ALLEY_OOP: return has(duoAlleyOops);
-    case CONTACT_TYPE::VERSUS: return has(versusInfos);
-    case CONTACT_TYPE::TRIO: return has(trios);
-    default: return has(duos) || has(duoAlleyOops) || has(versusInfos) || has(trios);
+    case CONTACT_TYPE::DUO:
+        return has(duos);
+    case CONTACT_TYPE::DUO_ALLEY_OOP:
+        return has(duoAlleyOops);
+    case CONTACT_TYPE::VERSUS:
+        return has(versusInfos);
+    case CONTACT_TYPE::TRIO:
+        return has(trios);
+    default:
+        return has(duos) || has(duoAlleyOops) || has(versusInfos) || has(trios);
     }
 }
 
@@ -512,7 +527,8 @@ bool ImageTargetItem::tryFormPair(ImageTargetItem& other) {
     currentTrio.reset();
     currentVersusInfo.reset();
     if (canContact(CONTACT_TYPE::DUO) && other.canContact(CONTACT_TYPE::DUO)) {
-        auto it = std::find_if(duos->begin(), duos->end(), [&](const Duo& d) { return d.canDuo(mine, theirs); });
+        auto it =
+            std::find_if(duos->begin(), duos->end(), [&](const Duo& d) { return d.canDuo(mine, theirs); });
         if (it != duos->end()) {
             currentDuo = other.currentDuo = *it;
             formed = CONTACT_TYPE::DUO;
@@ -523,8 +539,10 @@ bool ImageTargetItem::tryFormPair(ImageTargetItem& other) {
         currentDuoAlleyOop = other.currentDuoAlleyOop = *pair;
         formed = CONTACT_TYPE::DUO_ALLEY_OOP;
     }
-    if (formed == CONTACT_TYPE::NONE && canContact(CONTACT_TYPE::TRIO) && other.canContact(CONTACT_TYPE::TRIO)) {
-        auto it = std::find_if(trios->begin(), trios->end(), [&](const Trio& t) { return t.canTrio(mine, theirs); });
+    if (formed == CONTACT_TYPE::NONE && canContact(CONTACT_TYPE::TRIO) &&
+        other.canContact(CONTACT_TYPE::TRIO)) {
+        auto it = std::find_if(trios->begin(), trios->end(),
+                               [&](const Trio& t) { return t.canTrio(mine, theirs); });
         if (it != trios->end()) {
             currentTrio = other.currentTrio = *it;
             formed = CONTACT_TYPE::TRIO;
@@ -570,11 +588,13 @@ void ImageTargetItem::UpdateContactTargets() {
     const float distance = contactDistance();
     const Vector3 here = transform().position();
 
-    const bool partnerLost = std::any_of(currentContactTargets.begin(), currentContactTargets.end(),
-                                         [](const Ref<ImageTargetItem>& p) { return !p || !p->trackingFound(); });
-    const bool allFar = std::all_of(currentContactTargets.begin(), currentContactTargets.end(), [&](const auto& p) {
-        return !p || Vector3::Distance(here, p->transform().position()) > distance;
-    });
+    const bool partnerLost =
+        std::any_of(currentContactTargets.begin(), currentContactTargets.end(),
+                    [](const Ref<ImageTargetItem>& p) { return !p || !p->trackingFound(); });
+    const bool allFar =
+        std::all_of(currentContactTargets.begin(), currentContactTargets.end(), [&](const auto& p) {
+            return !p || Vector3::Distance(here, p->transform().position()) > distance;
+        });
     if (partnerLost || allFar) {
         const auto partners = currentContactTargets;
         for (const auto& partner : partners) {
@@ -594,8 +614,8 @@ void ImageTargetItem::UpdateContactTargets() {
             ImageTargetItem* other = candidate.get();
             // NOTE: a passer takes part through the dunker's entries even when it has no list of its own;
             // asking it for one of its own would keep such a passer out of every alley-oop.
-            if (!other || other == this || !other->playerConfig || sameConfig(*other) || !other->isContactReady() ||
-                !(other->canContact(CONTACT_TYPE::ANY) || alleyOopWith(*other)))
+            if (!other || other == this || !other->playerConfig || sameConfig(*other) ||
+                !other->isContactReady() || !(other->canContact(CONTACT_TYPE::ANY) || alleyOopWith(*other)))
                 continue;
             if (Vector3::Distance(here, other->transform().position()) > distance)
                 continue;
@@ -803,8 +823,8 @@ void ImageTargetItem::createContactAnimStage() {
         sum = sum + partner->transform().position();
         ++count;
     }
-    GameObject& stage = GameObject::Create(std::string(contactTypeName(currentContactType())) + " Stage: " +
-                                               Utils::JoinString(" - ", names),
+    GameObject& stage = GameObject::Create(std::string(contactTypeName(currentContactType())) +
+                                               " Stage: " + Utils::JoinString(" - ", names),
                                            &gameObject());
     Transform& t = stage.transform();
     t.setPosition(sum * (1.0f / static_cast<float>(count)));

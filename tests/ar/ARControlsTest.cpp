@@ -121,3 +121,30 @@ TEST_F(Tutorial, TheGamePlayManagersTemplateIsTheCataloguedOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ARControls, EveryTemplateOfTheTilesBuildsWholeAndThePetsComeByTheirLabel) {
+    const std::vector<std::string> keys = {"ARTargetTiersPopup",    "ARFirstMintBadge",   "ARMVPModBadge",
+                                           "ARChangeUniformButton", "ARChangeGoldButton", "ARTTNButton",
+                                           "ARVideoButtons",        "ARVideoSurface",     "ARAutograph",
+                                           "ARRotatingGoldDust",    "ARTutorialManager"};
+    for (const std::string& key : keys)
+        EXPECT_TRUE(instantiate(key)) << key;
+    bool loaded = false;
+    std::vector<std::string> pets;
+    auto label = services().content->loadByLabel<PrefabAsset>(
+        "AR Christmas Pets", [&](const PrefabAsset& pet) { pets.push_back(pet.prefab.key); });
+    label.operation().then([&](const auto&) { loaded = true; });
+    ASSERT_TRUE(app->runUntil([&] { return loaded; }, 5));
+    ASSERT_TRUE(label.succeeded()) << label.error().describe();
+    EXPECT_EQ(pets.size(), 3u);
+    for (const std::string& pet : pets)
+        EXPECT_TRUE(instantiate(pet)) << pet;
+    label.release();
+    app->step();
+    for (const std::string& line : app->logLines())
+        EXPECT_EQ(line.find("error"), std::string::npos) << line;
+}
+
+} // namespace

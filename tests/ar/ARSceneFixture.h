@@ -4,10 +4,10 @@
 #include "ar/ARAssetManager.h"
 #include "ar/ARController.h"
 #include "ar/ARTargetTiersPopup.h"
-#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "ar/ARViewManager.h"
 #include "ar/BadgeManager.h"
 #include "ar/ImageTargetItem.h"
+#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "data/ConfigManager.h"
 #include "data/Roster.h"
 #include "home/EventManager.h"
@@ -20,11 +20,12 @@
 #include "platform/ui/Button.h"
 #include "roster_api/RosterManager.h"
 #include "tests/support/TestApp.h"
+#include "tests/units/FigureFixture.h"
 #include "units/BaseUnit.h"
 #include "versus/GamePlayManager.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -56,29 +57,12 @@ inline nlohmann::json rosterTile(const std::string& id, const std::string& sku, 
 
 // The AR view's objects in a headless app, without a camera or a loader: the tests place the tracked
 // tiles' transforms by hand and tell the items when their tiles are found and lost.
-struct ARRun : ::testing::Test {
+struct ARRun : FigureRun {
     ARRun() {
-        TestApp::Options options;
-        options.launch = false;
-        app = std::make_unique<TestApp>(options);
         cloudInstalled = platform::CloudApp::installDefault(platform::FakeCloudDatabase::makeApp(cloud));
-        app->host().content().initialize();
-        app->step();
-        ConfigManager::unload();
-        ConfigManager::documentRefs = [] {
-            return ConfigManager::DocumentRefs{{"PlayerConfigs"}, {"PlayerList"}, {"TeamList"},
-                                               {"DemoRosters"},   {"Duos"},       {"Trios"}};
-        };
-        bool ready = false;
-        ConfigManager::LoadLocalConfigAsync([&] { ready = true; });
-        EXPECT_TRUE(app->runUntil([&] { return ready; }, 5));
     }
-    ~ARRun() override {
-        app.reset();
-        cloudInstalled.reset();
-        ConfigManager::unload();
-        ConfigManager::documentRefs = nullptr;
-    }
+    // The database goes before the app it answers through.
+    ~ARRun() override { cloudInstalled.reset(); }
 
     // Opens the view for `tiles` (the user's roster); `cloudData` reads "versus" and "DUO" first, as the
     // loader does when online. `beforeInit` may change the authored targets before they are set up.
@@ -114,10 +98,7 @@ struct ARRun : ::testing::Test {
             EXPECT_TRUE(app->runUntil([&] { return read; }, 5));
         }
 
-        auto load = app->host().content().load<platform::PrefabAsset>("ARController");
-        EXPECT_TRUE(app->runUntil([&] { return load.isDone(); }, 2));
-        platform::GameObject* object = load.succeeded() ? platform::Instantiate(load.result()->prefab) : nullptr;
-        load.release();
+        platform::GameObject* object = spawn("ARController");
         ASSERT_NE(object, nullptr);
         controller = object->GetComponent<ARController>();
         ASSERT_NE(controller, nullptr);
@@ -187,7 +168,6 @@ struct ARRun : ::testing::Test {
         return names;
     }
 
-    std::unique_ptr<TestApp> app;
     platform::FakeCloudDatabase* cloud = nullptr;
     platform::Subscription cloudInstalled;
     RosterManager* roster = nullptr;

@@ -1,7 +1,9 @@
 #include "ar/ARTargetTiersPopup.h"
 
 #include "ar/LevelButtonARTargetTiersPopup.h"
+#include "data/PreferenceAccessors.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "roster_api/RosterManager.h"
@@ -82,6 +84,22 @@ TEST_F(LevelPopup, APickCallsBackClosesAndShowsTheNextQueuedPopup) {
     EXPECT_EQ(picked, (std::vector<LEVEL>{LEVEL::MVP, LEVEL::ALL_STAR}));
     EXPECT_EQ(closed, 2);
     EXPECT_TRUE(ARTargetTiersPopup::instances().empty());
+}
+
+TEST_F(LevelPopup, InLandscapeARThePanelTurnsWithThePhone) {
+    Utils::setARLandscape(true);
+    ARTargetTiersPopup* popup = open("Zion Hart", {LEVEL::ROOKIE, LEVEL::MVP});
+    ASSERT_TRUE(popup);
+    EXPECT_NEAR(popup->container->localEulerAngles().z, 90, 1e-3f);
+    const CanvasScaler* scaler = popup->GetComponent<CanvasScaler>();
+    ASSERT_TRUE(scaler);
+    EXPECT_EQ(scaler->referenceResolution, (Vector2{1920, 1080}));
+    Utils::setARLandscape(false);
+    ARTargetTiersPopup* portrait = open("Amari Wells", {LEVEL::ROOKIE, LEVEL::MVP});
+    popup->close();
+    app->step();
+    ASSERT_TRUE(portrait && portrait->gameObject().activeInHierarchy());
+    EXPECT_NEAR(portrait->container->localEulerAngles().z, 0, 1e-3f);
 }
 
 TEST_F(LevelPopup, TheBackKeyClosesTheShownPopupWithoutAPick) {

@@ -1,9 +1,8 @@
-#include "tests/ar/ARSceneFixture.h"
-
 #include "ar/ARTTNButton.h"
 #include "data/PreferenceAccessors.h"
 #include "platform/ui/Text.h"
 #include "roster_ui/TTNListPopup.h"
+#include "tests/ar/ARSceneFixture.h"
 
 namespace tromo::testing {
 namespace {
@@ -95,6 +94,9 @@ struct RefindCase {
     float lostFor;
     bool asksAgain;
 };
+void PrintTo(const RefindCase& c, std::ostream* os) {
+    *os << "lost for " << c.lostFor << " s";
+}
 
 class LevelRefind : public ARRun, public ::testing::WithParamInterface<RefindCase> {};
 
@@ -117,7 +119,8 @@ TEST_P(LevelRefind, IsAskedAgainOnlyAfterTenSecondsLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Badges, LevelRefind,
-                         ::testing::Values(RefindCase{3.0f, false}, RefindCase{9.5f, false}, RefindCase{10.5f, true}));
+                         ::testing::Values(RefindCase{3.0f, false}, RefindCase{9.5f, false},
+                                           RefindCase{10.5f, true}));
 
 TEST_F(ARRun, TheRingHasTwelveSlotsAroundTheFigure) {
     openView();
@@ -165,7 +168,8 @@ TEST_F(ARRun, FirstMintAndMvpBadgesShowAndHideWithTheChosenTile) {
 }
 
 TEST_F(ARRun, AFindTheGoldTileComesUpGoldAndTheGoldButtonTakesItOff) {
-    const auto tiles = nlohmann::json::array({rosterTile("A1", AVERY_SKU, "ALL-STAR", nlohmann::json::array({mod("FindTheGold")}))});
+    const auto tiles = nlohmann::json::array(
+        {rosterTile("A1", AVERY_SKU, "ALL-STAR", nlohmann::json::array({mod("FindTheGold")}))});
     openView(tiles);
     Tile gold;
     ASSERT_TRUE(fromJson(tiles[0], gold));

@@ -13,6 +13,9 @@ struct DistanceCase {
     float apart;
     CONTACT_TYPE expected;
 };
+void PrintTo(const DistanceCase& c, std::ostream* os) {
+    *os << c.apart << " apart";
+}
 
 class DuoDistance : public ARRun, public ::testing::WithParamInterface<DistanceCase> {};
 
@@ -26,7 +29,8 @@ TEST_P(DuoDistance, FormsWithinTheContactDistanceOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contact, DuoDistance,
-                         ::testing::Values(DistanceCase{2.0f, CONTACT_TYPE::DUO}, DistanceCase{1.2f, CONTACT_TYPE::DUO},
+                         ::testing::Values(DistanceCase{2.0f, CONTACT_TYPE::DUO},
+                                           DistanceCase{1.2f, CONTACT_TYPE::DUO},
                                            DistanceCase{2.01f, CONTACT_TYPE::NONE}));
 
 TEST_F(ARRun, TheEarlierFoundTileLeadsTheDuoAndItsPartnerStepsToIt) {
@@ -47,6 +51,9 @@ TEST_F(ARRun, TheEarlierFoundTileLeadsTheDuoAndItsPartnerStepsToIt) {
 }
 
 enum class Break { MovedAway, Lost };
+void PrintTo(Break b, std::ostream* os) {
+    *os << (b == Break::MovedAway ? "moved away" : "lost");
+}
 
 class DuoBreak : public ARRun, public ::testing::WithParamInterface<Break> {};
 
@@ -96,6 +103,9 @@ struct LoneTileCase {
     bool pairFirst;
     CONTACT_TYPE theo;
 };
+void PrintTo(const LoneTileCase& c, std::ostream* os) {
+    *os << (c.pairFirst ? "paired first" : "alone");
+}
 
 class LoneTile : public ARRun, public ::testing::WithParamInterface<LoneTileCase> {};
 
@@ -118,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Contact, LoneTile,
                                            LoneTileCase{true, CONTACT_TYPE::NONE}));
 
 TEST_F(ARRun, VersusComesFromTheCloudAndFacesThePartner) {
-    cloud->setDocument("versus", "v1",
-                       nlohmann::json{{"players", {"Kenji Arata", "Theo Lindqvist"}}, {"trigger", "VERSUS_STARE"}});
+    cloud->setDocument(
+        "versus", "v1",
+        nlohmann::json{{"players", {"Kenji Arata", "Theo Lindqvist"}}, {"trigger", "VERSUS_STARE"}});
     openView({}, true);
     ASSERT_TRUE(show(KENJI, {0, 0, 0}));
     ASSERT_TRUE(show(THEO, {2.0f, 0, 0}));
@@ -176,6 +187,9 @@ struct SideCase {
     bool upsideDown;
     float dunkerSide;
 };
+void PrintTo(const SideCase& c, std::ostream* os) {
+    *os << "dunker at x " << c.dunkerX << (c.upsideDown ? ", upside down" : "");
+}
 
 class AlleyOopSides : public AlleyOopRun, public ::testing::WithParamInterface<SideCase> {};
 
@@ -200,8 +214,8 @@ TEST_P(AlleyOopSides, TheDunkerStandsOnTheSideTheCameraAnglesGive) {
 
 // The camera looks along +z from (0, 6, -6): a tile at negative x lies to its left.
 INSTANTIATE_TEST_SUITE_P(Contact, AlleyOopSides,
-                         ::testing::Values(SideCase{-1, false, 1}, SideCase{1, false, -1}, SideCase{-1, true, -1},
-                                           SideCase{1, true, 1}));
+                         ::testing::Values(SideCase{-1, false, 1}, SideCase{1, false, -1},
+                                           SideCase{-1, true, -1}, SideCase{1, true, 1}));
 
 TEST_F(ARRun, ATrioOfTwoIdlesAndTheThirdBringsTheCombinedFigure) {
     openView();
@@ -258,6 +272,42 @@ TEST_F(ARRun, AReactionTriggerFiresOnceAndStopsWhenThePlayerLeaves) {
     EXPECT_EQ(std::count(jalen.triggers.begin(), jalen.triggers.end(), "IDLE"), 1);
     EXPECT_EQ(std::count(jalen.triggers.begin(), jalen.triggers.end(), "REACT_CHEER"), 0);
 }
+
+} // namespace
+} // namespace tromo::testing
+
+namespace tromo::testing {
+namespace {
+
+using namespace targets;
+
+struct OrderCase {
+    std::string firstFound;
+    CONTACT_TYPE formed;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.firstFound << " found first";
+}
+
+class CheckOrder : public AlleyOopRun, public ::testing::WithParamInterface<OrderCase> {};
+
+// Jalen Pierce and Rafael Moreno have both an alley-oop pairing and a versus pairing: the tile whose check
+// runs first (the one found first) decides which forms.
+TEST_P(CheckOrder, DecidesBetweenAlleyOopAndVersus) {
+    cloud->setDocument("versus", "v1", nlohmann::json{{"players", {"Jalen Pierce", "Rafael Moreno"}}});
+    openView({}, true);
+    const std::string second = GetParam().firstFound == RAFAEL ? JALEN : RAFAEL;
+    ASSERT_TRUE(show(GetParam().firstFound, {0, 0, 0}));
+    ASSERT_TRUE(show(second, {1.5f, 0, 0}));
+    app->step(2);
+    EXPECT_EQ(item(JALEN).currentContactType(), GetParam().formed);
+    EXPECT_EQ(item(RAFAEL).currentContactType(), GetParam().formed);
+    EXPECT_TRUE(animatorBool(GetParam().firstFound, UNIT_ANIMATION_PARAMS::BOOL::IS_DUO_MASTER));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contact, CheckOrder,
+                         ::testing::Values(OrderCase{RAFAEL, CONTACT_TYPE::DUO_ALLEY_OOP},
+                                           OrderCase{JALEN, CONTACT_TYPE::VERSUS}));
 
 } // namespace
 } // namespace tromo::testing

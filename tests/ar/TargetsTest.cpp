@@ -1,6 +1,6 @@
-#include "tests/ar/ARSceneFixture.h"
-
 #include "platform/store/Preferences.h"
+#include "tests/ar/ARSceneFixture.h"
+#include "tests/roster_ui/SampleRoster.h"
 
 namespace tromo::testing {
 namespace {
@@ -69,8 +69,9 @@ TEST_F(ARRun, APlayerHiddenForTheUserIsNotShown) {
 }
 
 TEST_F(ARRun, TheSingleTileViewShowsOnlyThatTileAtTheOrigin) {
-    const auto tiles = nlohmann::json::array({rosterTile("T1", AVERY_SKU, "ALL-STAR"),
-                                              rosterTile("T3", "Zion-Hart_2023-24_S1_LEGENDARY", "LEGENDARY")});
+    const auto tiles =
+        nlohmann::json::array({rosterTile("T1", AVERY_SKU, "ALL-STAR"),
+                               rosterTile("T3", "Zion-Hart_2023-24_S1_LEGENDARY", "LEGENDARY")});
     openView(tiles, false, [this](platform::GameObject&) {
         Tile zion;
         zion._id = "T3";
@@ -93,11 +94,15 @@ struct ChoiceCase {
     std::string stored;
     std::string shown;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << "stored \"" << c.stored << "\"";
+}
 
 class StoredTileChoice : public ARRun, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(StoredTileChoice, IsReadUnderTheFirstTilesSku) {
-    openView(nlohmann::json::array({rosterTile("T1", AVERY_SKU, "ALL-STAR"), rosterTile("T2", AVERY_SKU, "ALL-STAR")}));
+    // The sample user holds two copies of the Avery Brooks design.
+    openView(nlohmann::json::parse(kPageRoster)["Tiles"]);
     if (!GetParam().stored.empty())
         app->preferences().setString(AVERY_SKU, GetParam().stored);
     ASSERT_TRUE(show(AVERY, {0, 0, 0}));
@@ -106,7 +111,9 @@ TEST_P(StoredTileChoice, IsReadUnderTheFirstTilesSku) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, StoredTileChoice,
-                         ::testing::Values(ChoiceCase{"T2", "T2"}, ChoiceCase{"T7", "T1"}, ChoiceCase{"", "T1"}));
+                         ::testing::Values(ChoiceCase{"T000000002", "T000000002"},
+                                           ChoiceCase{"T000000007", "T000000001"},
+                                           ChoiceCase{"", "T000000001"}));
 
 TEST_F(ARRun, ATargetWithoutAFigureShowsTheComingSoonTile) {
     openView({}, false, [](platform::GameObject& root) {
@@ -145,7 +152,8 @@ TEST_F(SharedLoads, TwoTargetsOfOnePlayerShareOneLoad) {
     ASSERT_NE(load(), nullptr);
     EXPECT_EQ(std::count(assets->loaderNames().begin(), assets->loaderNames().end(), "Avery Brooks"), 1);
     EXPECT_EQ(assets->getLoadPlayerOperationHandlesByObjectRef(item(AVERY).gameObject()).size(), 1u);
-    EXPECT_EQ(assets->getLoadPlayerOperationHandlesByObjectRef(item(NOAH).gameObject()).front().get(), load());
+    EXPECT_EQ(assets->getLoadPlayerOperationHandlesByObjectRef(item(NOAH).gameObject()).front().get(),
+              load());
 }
 
 TEST_F(SharedLoads, AreReleasedTenSecondsAfterBothTargetsAreLost) {

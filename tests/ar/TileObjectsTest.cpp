@@ -1,8 +1,7 @@
-#include "tests/ar/ARSceneFixture.h"
-
 #include "ar/ARVideoButtons.h"
 #include "assets/AssetManager.h"
 #include "home/EventInfo.h"
+#include "tests/ar/ARSceneFixture.h"
 
 #include <cmath>
 
@@ -14,7 +13,8 @@ using platform::Vector3;
 
 const std::string AVERY_SKU = "Avery-Brooks_2023-24_S1_ALL-STAR";
 
-std::shared_ptr<EventInfo> arEvent(const std::string& id, const std::string& target, const std::string& display,
+std::shared_ptr<EventInfo> arEvent(const std::string& id, const std::string& target,
+                                   const std::string& display,
                                    std::optional<std::vector<std::string>> levels = std::nullopt) {
     auto event = std::make_shared<EventInfo>();
     event->Id = id;
@@ -80,8 +80,8 @@ TEST_F(ARRun, ADesignWithAVideoGetsTheVideoButtonsInTheirSlot) {
 }
 
 TEST_F(ARRun, TheFigureIsDressedForTheTileOnItsTarget) {
-    openView(nlohmann::json::array(
-        {rosterTile("A1", AVERY_SKU, "ALL-STAR", nlohmann::json::array({{{"_id", 1}, {"Type", "Autograph"}}}))}));
+    openView(nlohmann::json::array({rosterTile(
+        "A1", AVERY_SKU, "ALL-STAR", nlohmann::json::array({{{"_id", 1}, {"Type", "Autograph"}}}))}));
     ASSERT_TRUE(show(AVERY, {0, 0, 0}));
     ImageTargetItem& avery = item(AVERY);
     BaseUnit& unit = figure(AVERY);
@@ -116,15 +116,58 @@ TEST_F(ARRun, TheControllerTakesTheTrackersFrameFormatAndRateOnceItStarts) {
     auto& second = platform::GameObject::Create("Controller").AddComponent<ARController>();
     EXPECT_FALSE(second.targetFrameRate);
     tracker.initialize();
-    ASSERT_TRUE(app->runUntil([&] {
-        tracker.deliver();
-        return second.targetFrameRate.has_value();
-    }, 2));
+    ASSERT_TRUE(app->runUntil(
+        [&] {
+            tracker.deliver();
+            return second.targetFrameRate.has_value();
+        },
+        2));
     EXPECT_EQ(*second.targetFrameRate, tracker.recommendedFrameRate());
     EXPECT_EQ(second.cameraFrameFormat, platform::PixelFormat::Rgb8);
     // A controller made after the start asks at once.
     auto& third = platform::GameObject::Create("Controller").AddComponent<ARController>();
     EXPECT_TRUE(third.targetFrameRate);
+}
+
+} // namespace
+} // namespace tromo::testing
+
+namespace tromo::testing {
+namespace {
+
+using namespace targets;
+
+TEST_F(ARRun, ADesignTheUserDoesNotOwnShowsTheFigureWithoutTileBadges) {
+    openView(
+        nlohmann::json::array({rosterTile("Z1", "Zion-Hart_2023-24_S1_LEGENDARY", "LEGENDARY",
+                                          nlohmann::json::array({{{"_id", 1}, {"Type", "First Mint"}}}))}));
+    ASSERT_TRUE(show(AVERY, {0, 0, 0}));
+    ImageTargetItem& avery = item(AVERY);
+    EXPECT_EQ(avery.currentTile(), nullptr);
+    EXPECT_EQ(avery.selectedLevel, LEVEL::ALL_STAR);
+    EXPECT_EQ(figure(AVERY).level, LEVEL::ALL_STAR);
+    BadgeManager& badges = *avery.badgeManager;
+    EXPECT_TRUE(badges.tileInfos().empty());
+    EXPECT_FALSE(badges.firstMintBadge);
+    EXPECT_FALSE(badges.TTNButtonObject);
+    EXPECT_FALSE(badges.autographObject);
+    // The figure's own buttons stay: its uniforms do not depend on a tile.
+    EXPECT_TRUE(badges.changeUniformButtonObject);
+    EXPECT_TRUE(avery.levelTextObject);
+}
+
+TEST_F(ARRun, ATargetThatIsNotActiveIgnoresTheTracker) {
+    openView({}, false, [](platform::GameObject& root) {
+        root.Find(AVERY)->GetComponent<ImageTargetItem>()->isDLC = true; // not owned: taken down at start
+    });
+    EXPECT_EQ(controller->findTarget(AVERY), nullptr);
+    ImageTargetItem& zion = item(ZION);
+    zion.gameObject().SetActive(false);
+    zion.OnTrackingFound();
+    app->step(3);
+    EXPECT_TRUE(zion.trackingFound());
+    EXPECT_FALSE(view->isTracking(zion));
+    EXPECT_FALSE(zion.baseUnit);
 }
 
 } // namespace

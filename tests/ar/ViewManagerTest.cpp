@@ -1,10 +1,9 @@
-#include "tests/ar/ARSceneFixture.h"
-
 #include "app/SceneMgr.h"
 #include "assets/AssetManager.h"
 #include "data/PreferenceAccessors.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Screen.h"
+#include "tests/ar/ARSceneFixture.h"
 #include "versus/ARTutorialState.h"
 
 namespace tromo::testing {
@@ -68,13 +67,15 @@ TEST_F(ViewRun, ReadsTheVersusPairingsNewestFirstAndTheAlleyOopDocumentOnly) {
         "start": {"$timestamp": "2020-01-01T00:00:00Z"}})"));
     cloud->setDocument("versus", "new", nlohmann::json::parse(R"({"players": ["Kenji Arata", "Avery Brooks"],
         "start": {"$timestamp": "2024-01-01T00:00:00Z"}})"));
-    cloud->setDocument("versus", "off", nlohmann::json::parse(R"({"players": ["Kenji Arata"], "disabled": true})"));
+    cloud->setDocument("versus", "off",
+                       nlohmann::json::parse(R"({"players": ["Kenji Arata"], "disabled": true})"));
     cloud->setDocument("versus", "later", nlohmann::json::parse(R"({"players": ["Kenji Arata"],
         "start": {"$timestamp": "2999-01-01T00:00:00Z"}})"));
     cloud->setDocument("DUO", "Alley-oop", nlohmann::json::parse(R"({"Players": [
         {"Passer": "Jalen Pierce", "Dunker": "Rafael Moreno"}, {"Passer": "Avery Brooks", "Dunker": "Zion Hart"},
         {"Passer": "Kenji Arata"}]})"));
-    cloud->setDocument("DUO", "Other", nlohmann::json::parse(R"({"Players": [{"Passer": "A", "Dunker": "Zion Hart"}]})"));
+    cloud->setDocument("DUO", "Other",
+                       nlohmann::json::parse(R"({"Players": [{"Passer": "A", "Dunker": "Zion Hart"}]})"));
     openView({}, true);
     ASSERT_TRUE(view->versusInfos);
     std::vector<std::string> order;
@@ -152,7 +153,6 @@ TEST_F(ViewRun, TheBackButtonDoesNothingDuringTheTutorial) {
     view->OnBackBtnClick();
     EXPECT_TRUE(app->logged("loadScene Login"));
 }
-
 
 class ViewUi : public ViewRun, public ::testing::WithParamInterface<bool> {};
 
