@@ -44,6 +44,13 @@
 #include "app/ToastMsg.h"
 #include "app/WaitingPopup.h"
 #include "assets/AssetDownloaderProgressPopup.h"
+#include "ar_room/ARLightEstimation.h"
+#include "ar_room/ARPlaneChanger.h"
+#include "ar_room/ARRoomLoader.h"
+#include "ar_room/ARRoomManager.h"
+#include "ar_room/ARTapToPlaceObject.h"
+#include "ar_room/TromoAnywhereUI.h"
+#include "ar_room/TromoFeatures.h"
 #include "capture/GifProgressPopup.h"
 #include "capture/GifRecorder.h"
 #include "platform/gif/GifEncoder.h"
@@ -84,11 +91,14 @@
 #include "home/Sleigh.h"
 #include "home/PageSwiper.h"
 #include "home/PageTemplateSlot.h"
+#include "platform/planes/ARPlaneManager.h"
+#include "platform/planes/ARSession.h"
 #include "platform/render/Animator.h"
 #include "platform/render/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
 #include "platform/render/Light.h"
+#include "platform/render/TextMesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
 #include "platform/ui/Dropdown.h"
@@ -175,6 +185,9 @@ void registerAppTypes() {
     types.add<platform::BoxCollider>();
     // Taps that no UI takes go to the 3D object under them, as the main camera sees it.
     platform::EventSystem::worldRaycast = platform::Physics::objectAtScreenPoint;
+    types.add<platform::ARSession>();
+    types.add<platform::ARPlaneManager>();
+    types.add<platform::TextMesh>();
 
     types.add<SceneMgr>();
     types.add<InitialLoadingManager>();
@@ -209,6 +222,13 @@ void registerAppTypes() {
     types.add<platform::GifEncoder>();
     types.add<GifRecorder>();
     types.add<GifProgressPopup>();
+    types.add<ARRoomLoader>();
+    types.add<ARRoomManager>();
+    types.add<TromoAnywhereUI>();
+    types.add<ARTapToPlaceObject>();
+    types.add<ARPlaneChanger>();
+    types.add<ARLightEstimation>();
+    types.add<TromoFeatures>();
     types.add<AuthenticationManager>();
     types.add<LoginManager>();
     types.add<LoginForm>();

@@ -3,6 +3,7 @@
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopScreenCapture.h"
+#include "platform/desktop/DesktopVideoDecoder.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
@@ -41,6 +42,10 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     host.setScreenCapture(&screen);
     DesktopAudio audio(options.contentDir);
     Subscription speakers = AudioOutput::install(audio);
+    // On a virtual clock the players wait for each picture, so that a screenshot run shows the same frame
+    // every time.
+    DesktopVideoDecoder videos(options.contentDir, fixedStep ? WaitForFrames::Yes : WaitForFrames::No);
+    Subscription videoPictures = VideoDecoder::install(videos);
 
     constexpr float kFixedStep = 1.0f / 30.0f;
     constexpr auto kFrame = std::chrono::microseconds(16667);

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopAudio.h"
 
+#include "platform/desktop/ContentFile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Math.h"
 
@@ -45,16 +46,12 @@ Mix_Chunk* DesktopAudio::chunkFor(const AudioClip& clip) {
         return it->second->chunk;
     auto sound = std::make_unique<Sound>();
     if (!clip.isSynthesised()) {
-        // The file must lie inside the content folder: a clip description cannot point elsewhere.
-        const auto root = std::filesystem::weakly_canonical(contentRoot_);
-        const auto path = std::filesystem::weakly_canonical(contentRoot_ / clip.file);
-        const auto [rootEnd, _] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-        if (rootEnd == root.end()) {
-            sound->chunk = Mix_LoadWAV(path.c_str());
+        if (const auto path = contentFile(contentRoot_, clip.file); path.ok()) {
+            sound->chunk = Mix_LoadWAV(path->c_str());
             if (!sound->chunk)
                 Log::warning("audio: cannot read " + clip.file + ": " + Mix_GetError());
         } else {
-            Log::warning("audio: " + clip.file + " lies outside the content folder");
+            Log::warning("audio: " + path.error().describe());
         }
     } else {
         const std::vector<float> mono = clip.synthesise(frequency_);

@@ -8,6 +8,7 @@
 #include <SDL2/SDL_image.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tromo::platform {
 namespace {
@@ -21,6 +22,35 @@ bool editingText() {
     GameObject* selected = events ? events->currentSelectedGameObject() : nullptr;
     InputField* field = selected ? selected->GetComponent<InputField>() : nullptr;
     return field && field->isFocused();
+}
+
+// Keys that reach the app as they are, with no meaning of the window's own.
+std::optional<KeyCode> plainKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    case SDLK_w:
+        return KeyCode::W;
+    case SDLK_a:
+        return KeyCode::A;
+    case SDLK_s:
+        return KeyCode::S;
+    case SDLK_d:
+        return KeyCode::D;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -119,6 +149,8 @@ bool DesktopWindow::pumpEvents(Engine& engine) {
             open = false;
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_RIGHT)
+                input.queueKey(KeyCode::MouseRight, true);
             if (e.button.button != SDL_BUTTON_LEFT)
                 break;
             mouse_ = toScreen(e.button.x, e.button.y);
@@ -126,6 +158,8 @@ bool DesktopWindow::pumpEvents(Engine& engine) {
             input.queuePointer({0, mouse_, PointerPhase::Down});
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_RIGHT)
+                input.queueKey(KeyCode::MouseRight, false);
             if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
                 break;
             mouse_ = toScreen(e.button.x, e.button.y);
@@ -166,20 +200,13 @@ bool DesktopWindow::pumpEvents(Engine& engine) {
                 if (!down || !editingText())
                     input.queueKey(KeyCode::Escape, down);
                 break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                input.queueKey(KeyCode::Return, down);
-                break;
-            case SDLK_TAB:
-                input.queueKey(KeyCode::Tab, down);
-                break;
-            case SDLK_LEFT:
-                input.queueKey(KeyCode::Left, down);
-                break;
-            case SDLK_RIGHT:
-                input.queueKey(KeyCode::Right, down);
+            case SDLK_F3:
+                if (down)
+                    frameTimes_.toggle();
                 break;
             default:
+                if (const auto key = plainKey(e.key.keysym.sym))
+                    input.queueKey(*key, down);
                 break;
             }
             break;
@@ -210,7 +237,14 @@ void DesktopWindow::beginFrame(Engine& engine) {
     SDL_SetRenderTarget(renderer_, canvas_);
 }
 
+void DesktopWindow::drawFrameTimes() {
+    frameTimes_.frameShown(FrameTimeOverlay::Clock::now());
+    SDL_SetRenderTarget(renderer_, canvas_);
+    frameTimes_.draw(renderer_, canvasWidth_);
+}
+
 void DesktopWindow::present() {
+    drawFrameTimes();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 12, 14, 18, 255);
     SDL_RenderClear(renderer_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/FrameTimeOverlay.h"
 #include "platform/engine/Math.h"
 
 #include <SDL2/SDL.h>
@@ -13,8 +14,8 @@ class Engine;
 // The app's window: a portrait canvas (1080 x 1920 screen pixels, landscape when the app turns the
 // screen) drawn into a texture of its own and shown scaled to fit the window, with bars where the
 // shapes differ. The mouse is one finger, the wheel scrolls, Esc (and Backspace outside a text field)
-// is the back key, and typed text goes to the focused input field. With SDL_VIDEODRIVER=offscreen it
-// runs without a display.
+// is the back key, and typed text goes to the focused input field; F3 shows the frame times over it. With
+// SDL_VIDEODRIVER=offscreen it runs without a display.
 class DesktopWindow {
 public:
     static constexpr int kPortraitWidth = 1080;
@@ -44,7 +45,7 @@ public:
     // Sizes the engine's screen and the canvas to the app's orientation and makes the canvas the target
     // of drawing.
     void beginFrame(Engine& engine);
-    // Shows the canvas in the window.
+    // Shows the canvas in the window, the frame-time overlay on top when it is on.
     void present();
     // The canvas as last drawn, as a PNG file.
     bool saveScreenshot(const std::filesystem::path& file);
@@ -55,9 +56,13 @@ public:
     // canvas from its lower-left corner).
     Vector2 toScreen(int windowX, int windowY) const;
 
+    FrameTimeOverlay& frameTimes() { return frameTimes_; }
+
 private:
     SDL_Rect viewport() const;
     void resizeCanvas(int width, int height);
+    // Times the frame being shown and draws the overlay onto the canvas, so screenshots carry it too.
+    void drawFrameTimes();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -66,6 +71,7 @@ private:
     int canvasHeight_ = kPortraitHeight;
     Vector2 mouse_{};
     bool mouseDown_ = false;
+    FrameTimeOverlay frameTimes_;
     std::string error_;
 };
 

@@ -7,7 +7,9 @@
 namespace tromo::platform {
 
 FontLibrary::FontLibrary() {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    // SDL_ttf counts its users: every library takes one, so that the first to go does not close the
+    // fonts of the others.
+    if (TTF_Init() != 0) {
         Log::error(std::string("fonts: ") + TTF_GetError());
         return;
     }

@@ -56,7 +56,8 @@ int textWidth(TTF_Font* font, const std::string& text) {
 
 } // namespace
 
-UiRenderer::UiRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+UiRenderer::UiRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer), textures_(renderer), scene_(renderer, fonts_, textures_) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     TextMeasure measure;
     measure.width = [this](const TextRun& run) {
@@ -78,14 +79,6 @@ UiRenderer::~UiRenderer() {
         if (texture)
             SDL_DestroyTexture(texture);
     }
-    for (auto& [key, cached] : texts_) {
-        if (cached.texture)
-            SDL_DestroyTexture(cached.texture);
-    }
-    for (auto& [key, upload] : uploads_) {
-        if (upload.texture)
-            SDL_DestroyTexture(upload.texture);
-    }
 }
 
 SDL_FRect UiRenderer::toSdl(Rect r) const {
@@ -104,12 +97,9 @@ void UiRenderer::setClip(const std::optional<Rect>& clip) {
 }
 
 void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
-    (void)screenWidth;
     screenHeight_ = screenHeight;
-    ++frame_;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
+    scene_.draw(screenWidth, screenHeight);
 
     // The label of the field being edited gets the caret, blinking twice a second.
     const Text* caretText = nullptr;
@@ -139,7 +129,7 @@ void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    evictText();
+    textures_.endFrame();
 }
 
 void UiRenderer::fillRect(Rect r, Color c) {
@@ -333,96 +323,29 @@ void UiRenderer::drawDropdownThumb(const UiDrawItem& item, const Dropdown& dropd
                 width / 2, c);
 }
 
-UiRenderer::CachedText* UiRenderer::textTexture(TTF_Font* font, const std::string& text) {
-    auto key = std::make_pair(font, text);
-    if (auto it = texts_.find(key); it != texts_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second;
-    }
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface)
-        return nullptr;
-    CachedText cached;
-    cached.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    cached.width = surface->w;
-    cached.height = surface->h;
-    cached.lastUsed = frame_;
-    SDL_FreeSurface(surface);
-    if (!cached.texture)
-        return nullptr;
-    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-    return &(texts_[key] = cached);
-}
-
-void UiRenderer::evictText() {
-    // Texts and pictures not drawn for a few seconds go; a changing label or a closed camera view would
-    // otherwise pile up textures.
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > 300) {
-            SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = uploads_.begin(); it != uploads_.end();) {
-        if (frame_ - it->second.lastUsed > 300 || it->second.source.expired()) {
-            if (it->second.texture)
-                SDL_DestroyTexture(it->second.texture);
-            it = uploads_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void UiRenderer::drawRawImage(const UiDrawItem& item, const RawImage& image) {
     const Color tint = image.color;
-    const auto pixels = image.texture ? image.texture->pixels() : std::nullopt;
-    if (!pixels || !pixels->data || pixels->width <= 0 || pixels->height <= 0 ||
-        (pixels->bytesPerPixel != 3 && pixels->bytesPerPixel != 1)) {
-        // NOTE: videos and off-screen views are not decoded here yet; their surface shows as a dark panel.
+    SDL_Texture* uploaded = textures_.pixels(image.texture);
+    if (!uploaded) {
+        // NOTE: off-screen views are not drawn here yet, nor is a video before its first picture: their
+        // surface shows as a dark panel.
         fillRect(item.rect, {tint.r * 0.08f, tint.g * 0.08f, tint.b * 0.1f, tint.a * item.groupAlpha});
         return;
     }
-    UploadedPixels& upload = uploads_[image.texture.get()];
-    if (upload.source.lock() != image.texture || upload.width != pixels->width || upload.height != pixels->height) {
-        if (upload.texture)
-            SDL_DestroyTexture(upload.texture);
-        upload.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                           pixels->width, pixels->height);
-        upload.source = image.texture;
-        upload.width = pixels->width;
-        upload.height = pixels->height;
-        upload.version = -1;
-    }
-    upload.lastUsed = frame_;
-    if (!upload.texture)
-        return;
-    if (upload.version != pixels->version) {
-        if (pixels->bytesPerPixel == 3) {
-            SDL_UpdateTexture(upload.texture, nullptr, pixels->data, pixels->width * 3);
-        } else {
-            const std::size_t count = static_cast<std::size_t>(pixels->width) * static_cast<std::size_t>(pixels->height);
-            std::vector<std::uint8_t> rgb(count * 3);
-            for (std::size_t i = 0; i < count; ++i)
-                rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = pixels->data[i];
-            SDL_UpdateTexture(upload.texture, nullptr, rgb.data(), pixels->width * 3);
-        }
-        upload.version = pixels->version;
-    }
+    int width = 0, height = 0;
+    SDL_QueryTexture(uploaded, nullptr, nullptr, &width, &height);
     const auto byte = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); };
-    SDL_SetTextureColorMod(upload.texture, byte(tint.r), byte(tint.g), byte(tint.b));
-    SDL_SetTextureAlphaMod(upload.texture, byte(tint.a * item.groupAlpha));
-    SDL_SetTextureBlendMode(upload.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(uploaded, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(uploaded, byte(tint.a * item.groupAlpha));
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
     // The UV rectangle counts from the texture's lower-left corner; SDL's rows run top down.
     const Rect uv = image.uvRect;
-    const SDL_Rect source{static_cast<int>(std::lround(uv.x * pixels->width)),
-                          static_cast<int>(std::lround((1 - uv.y - uv.height) * pixels->height)),
-                          static_cast<int>(std::lround(uv.width * pixels->width)),
-                          static_cast<int>(std::lround(uv.height * pixels->height))};
+    const SDL_Rect source{static_cast<int>(std::lround(uv.x * static_cast<float>(width))),
+                          static_cast<int>(std::lround((1 - uv.y - uv.height) * static_cast<float>(height))),
+                          static_cast<int>(std::lround(uv.width * static_cast<float>(width))),
+                          static_cast<int>(std::lround(uv.height * static_cast<float>(height)))};
     const SDL_FRect target = toSdl(item.rect);
-    SDL_RenderCopyF(renderer_, upload.texture, &source, &target);
+    SDL_RenderCopyF(renderer_, uploaded, &source, &target);
 }
 
 void UiRenderer::drawText(const UiDrawItem& item, const Text& text, bool caret) {
@@ -519,7 +442,7 @@ void UiRenderer::drawText(const UiDrawItem& item, const Text& text, bool caret) 
         for (const Segment& segment : line.segments) {
             if (segment.text.empty())
                 continue;
-            CachedText* cached = textTexture(segment.font, segment.text);
+            const TextureCache::Text* cached = textures_.text(segment.font, segment.text);
             if (!cached)
                 continue;
             const SDL_Color c =

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/TextureCache.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/ui/UiLayout.h"
@@ -21,8 +23,9 @@ class Dropdown;
 class RawImage;
 class Texture;
 
-// Draws the UI tree the way the canvases order it (UiDrawItem list: back to front) onto an SDL renderer
-// whose current target is as large as the engine's screen: images (colours, sprites, fills, rounded
+// Draws the UI tree the way the canvases order it (UiDrawItem list: back to front) over the 3D world seen
+// by the main camera (SceneRenderer) onto an SDL renderer whose current target is as large as the
+// engine's screen: images (colours, sprites, fills, rounded
 // shapes), text through SDL2_ttf with the rich-text colours and bold, canvas-group alpha, mask clipping,
 // and the caret of the focused input field. While it lives, Text measures with its fonts.
 class UiRenderer {
@@ -32,19 +35,15 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Clears the target and draws every visible graphic. `time` drives the caret's blink.
+    // Draws the 3D world and then every visible graphic over it. `time` drives the caret's blink.
     void draw(int screenWidth, int screenHeight, float time);
 
     FontLibrary& fonts() { return fonts_; }
+    const SceneRenderer& scene() const { return scene_; }
 
 private:
     struct Shape {
         float radius = 0; // canvas units; negative: half the shorter side (a pill)
-    };
-    struct CachedText {
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
-        long lastUsed = 0;
     };
 
     void drawImage(const UiDrawItem& item, const Image& image);
@@ -60,26 +59,16 @@ private:
     void fillRounded(Rect r, float radius, Color c);
     void fillRadial(Rect r, float amount, bool clockwise, Color c);
     SDL_Texture* spriteTexture(const std::string& key, std::optional<Shape>& shape);
-    CachedText* textTexture(TTF_Font* font, const std::string& text);
     SDL_FRect toSdl(Rect r) const;
     void setClip(const std::optional<Rect>& clip);
-    void evictText();
 
     SDL_Renderer* renderer_;
     FontLibrary fonts_;
+    TextureCache textures_;
+    SceneRenderer scene_;
     int screenHeight_ = 0;
-    long frame_ = 0;
     std::map<std::string, SDL_Texture*> sprites_;
     std::map<std::string, Shape> shapes_;
-    std::map<std::pair<TTF_Font*, std::string>, CachedText> texts_;
-    struct UploadedPixels {
-        std::weak_ptr<const Texture> source; // to notice a texture that is gone and a new one at its address
-        SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
-        long version = -1;
-        long lastUsed = 0;
-    };
-    std::map<const Texture*, UploadedPixels> uploads_;
 };
 
 } // namespace tromo::platform

@@ -8,7 +8,8 @@
 
 namespace tromo::platform {
 
-enum class KeyCode { Escape, Return, Backspace, Tab, Left, Right, Count };
+// W, A, S, D, Up, Down and the right mouse button move the AR room's virtual camera on the desktop.
+enum class KeyCode { Escape, Return, Backspace, Tab, Left, Right, Up, Down, W, A, S, D, MouseRight, Count };
 
 enum class PointerPhase { Down, Move, Up };
 

@@ -5,17 +5,13 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Services.h"
 #include "platform/render/AudioOutput.h"
+#include "platform/render/InstalledOutput.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tromo::platform {
 namespace {
-
-AudioOutput*& installedOutput() {
-    static AudioOutput* output = nullptr;
-    return output;
-}
 
 std::uint64_t nextVoice() {
     static std::uint64_t counter = 0;
@@ -25,16 +21,11 @@ std::uint64_t nextVoice() {
 } // namespace
 
 AudioOutput* AudioOutput::current() {
-    return installedOutput();
+    return InstalledOutput<AudioOutput>::current();
 }
 
 Subscription AudioOutput::install(AudioOutput& output) {
-    AudioOutput* previous = installedOutput();
-    installedOutput() = &output;
-    return Subscription([previous, &output] {
-        if (installedOutput() == &output)
-            installedOutput() = previous;
-    });
+    return InstalledOutput<AudioOutput>::install(output);
 }
 
 void AudioSource::bind(TypeBuilder<AudioSource>& b) {

@@ -13,7 +13,7 @@
 namespace tromo::platform {
 
 void Camera::bind(TypeBuilder<Camera>& b) {
-    b.TROMO_FIELD(fieldOfView);
+    b.TROMO_FIELD(fieldOfView).TROMO_FIELD(backgroundColor);
 }
 
 Camera* Camera::main() {

@@ -2,6 +2,10 @@
 
 #include "platform/ui/Texture.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace tromo::platform {
 
 enum class RenderTextureFormat { ARGB32 };
@@ -19,9 +23,18 @@ public:
     // The frame last drawn into it, counted from 0; -1 before the first.
     long frame = -1;
 
+    // Pixels drawn in memory (a decoded video frame): RGB rows top to bottom, `width` x `height`, which
+    // may differ from the texture's own size when the picture is scaled to it. The buffer is shared, not
+    // copied, so a decoder can hand the same frame to several textures.
+    void setPixels(std::shared_ptr<const std::vector<std::uint8_t>> rgb, int width, int height);
+    std::optional<TexturePixels> pixels() const override;
+
 private:
     int width_, height_, depth_;
     RenderTextureFormat format_;
+    std::shared_ptr<const std::vector<std::uint8_t>> rgb_;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+    long version_ = 0;
 };
 
 } // namespace tromo::platform

@@ -10,8 +10,9 @@
 namespace tromo::platform {
 
 // A video clip of the content catalogue, described by a small JSON document:
-// { "width": 1080, "height": 1920, "frameCount": 240, "frameRate": 30, "file": "intro.mp4" }.
-// The headless front end plays it by time alone; the desktop front end decodes `file`.
+// { "width": 270, "height": 480, "frameCount": 120, "frameRate": 15, "file": "intro.mp4" }, written by
+// tromo-clip from the file itself. The headless front end plays it by time alone; the desktop front end
+// decodes `file`.
 struct VideoClip {
     // Bounds of a description the app accepts: beyond them a clip is damaged, not large.
     static constexpr int kMaxSide = 16384;
@@ -24,6 +25,8 @@ struct VideoClip {
     long frameCount = 0;
     double frameRate = 30;
     std::string file;
+    // `file` beside the description, relative to the content folder: "video/intro.mp4".
+    std::string source;
 
     double length() const { return frameRate > 0 ? static_cast<double>(frameCount) / frameRate : 0; }
 

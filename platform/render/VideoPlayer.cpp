@@ -1,6 +1,7 @@
 #include "platform/render/VideoPlayer.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/Log.h"
@@ -28,6 +29,7 @@ Result<VideoClip> VideoClip::fromContent(const ContentEntry& entry, std::string_
     if (!data.ok()) {
         return data.error();
     }
+    clip.source = (std::filesystem::path(entry.path).parent_path() / clip.file).generic_string();
     if (clip.width <= 0 || clip.height <= 0 || clip.frameCount <= 0 || clip.frameRate <= 0) {
         return Error::badData(entry.path + " needs a positive width, height, frameCount and frameRate");
     }
@@ -51,10 +53,36 @@ void VideoPlayer::Awake() {
     if (playOnAwake) Play();
 }
 
-void VideoPlayer::OnDestroy() { clipLoad_.release(); }
+void VideoPlayer::OnDestroy() {
+    clipLoad_.release();
+    stream_.reset();
+}
+
+bool VideoPlayer::openStream() {
+    VideoDecoder* decoder = VideoDecoder::current();
+    if (!decoder) return true;
+    if (streamClip_ == clip) return stream_ != nullptr;
+    streamClip_ = clip;
+    auto opened = decoder->open(*clip);
+    if (!opened.ok()) {
+        stream_.reset();
+        Log::error("video: cannot play " + clip->name + ": " + opened.error().describe());
+        return false;
+    }
+    stream_ = std::move(opened).value();
+    return true;
+}
 
 void VideoPlayer::Play() {
     if (!clip) return;
+    if (!openStream()) {
+        // A clip that cannot be shown ends at once, so that whoever waits for its end goes on. The end is
+        // raised by the next update: callers subscribe to it right after asking for playback.
+        playing_ = false;
+        started_ = false;
+        endPending_ = true;
+        return;
+    }
     playing_ = true;
     started_ = true;
     if (frame_ < 0) show(0);
@@ -71,10 +99,19 @@ void VideoPlayer::Stop() {
 
 void VideoPlayer::show(long frame) {
     frame_ = frame;
-    if (targetTexture) targetTexture->frame = frame;
+    if (!targetTexture) return;
+    targetTexture->frame = frame;
+    if (!stream_ || streamClip_ != clip) return; // no pictures, or a new clip not started yet
+    if (auto picture = stream_->frame(frame))
+        targetTexture->setPixels(picture->rgb, picture->width, picture->height);
 }
 
 void VideoPlayer::Update() {
+    if (endPending_) {
+        endPending_ = false;
+        loopPointReached.invoke(*this);
+        return;
+    }
     if (!playing_ || !clip) return;
     time_ += Time::deltaTime();
     long frame = static_cast<long>(std::floor(time_ * clip->frameRate));

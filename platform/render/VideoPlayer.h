@@ -9,10 +9,12 @@
 #include "platform/engine/TypeRegistry.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/VideoClip.h"
+#include "platform/render/VideoDecoder.h"
 
 namespace tromo::platform {
 
-// Plays a clip into a render texture, advancing with frame time.
+// Plays a clip into a render texture, advancing with frame time. With a video decoder installed the
+// texture gets the clip's pictures; a clip the decoder cannot open ends at once.
 class VideoPlayer : public Component {
     TROMO_COMPONENT(VideoPlayer)
 public:
@@ -41,8 +43,13 @@ protected:
 
 private:
     void show(long frame);
+    // Opens the pictures of the current clip once; false when the installed decoder cannot.
+    bool openStream();
 
     AssetHandle<VideoClip> clipLoad_;
+    std::shared_ptr<const VideoClip> streamClip_; // the clip `stream_` was opened for
+    std::unique_ptr<VideoStream> stream_;
+    bool endPending_ = false;
     bool playing_ = false;
     bool started_ = false;
     double time_ = 0;

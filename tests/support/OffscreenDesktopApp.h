@@ -3,6 +3,7 @@
 #include "app/BuildSettings.h"
 #include "host/AppHost.h"
 #include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/DesktopVideoDecoder.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
@@ -29,6 +30,7 @@ struct OffscreenDesktopApp {
         std::filesystem::create_directories(dataDir);
         BuildSettings::install(BuildSettings{});
         window = std::make_unique<platform::DesktopWindow>(platform::DesktopWindow::Options{"test", 960});
+        videoPictures = platform::VideoDecoder::install(videos);
         AppOptions options;
         options.contentDir = TROMO_CONTENT_DIR;
         options.dataDir = dataDir;
@@ -76,6 +78,9 @@ struct OffscreenDesktopApp {
     }
 
     std::filesystem::path dataDir;
+    // Clips are decoded as in a screenshot run: each picture waited for, the same every time.
+    platform::DesktopVideoDecoder videos{TROMO_CONTENT_DIR, platform::WaitForFrames::Yes};
+    platform::Subscription videoPictures;
     std::unique_ptr<platform::DesktopWindow> window;
     std::unique_ptr<AppHost> host;
     std::unique_ptr<platform::UiRenderer> renderer;
