@@ -21,13 +21,15 @@ void ARTrackingBridge::bind(TypeBuilder<ARTrackingBridge>& b) {
 }
 
 const TargetPose* ARTrackingBridge::poseOf(const std::string& target) const {
-    if (!isSeen(target)) return nullptr;
+    if (!isSeen(target))
+        return nullptr;
     const auto it = poses_.find(target);
     return it == poses_.end() ? nullptr : &it->second;
 }
 
 void ARTrackingBridge::Start() {
-    if (!arCamera) arCamera = gameObject().GetComponent<Camera>();
+    if (!arCamera)
+        arCamera = gameObject().GetComponent<Camera>();
     // Poses come in the camera's frame: the camera stays where the world starts, facing along z.
     transform().setPosition({0, 0, 0});
     transform().setRotation(Quaternion::identity());
@@ -35,7 +37,8 @@ void ARTrackingBridge::Start() {
         if (camera->start() == CameraStatus::Running) {
             cameraSource_ = camera;
             picture_ = std::make_shared<CameraTexture>();
-            if (Camera* view = arCamera.get()) view->backgroundTexture = picture_;
+            if (Camera* view = arCamera.get())
+                view->backgroundTexture = picture_;
         } else {
             Log::warning("AR view: " + camera->statusText());
         }
@@ -61,13 +64,15 @@ void ARTrackingBridge::OnDestroy() {
     found_ = {};
     lost_ = {};
     tracked_ = {};
-    if (cameraSource_) cameraSource_->stop();
+    if (cameraSource_)
+        cameraSource_->stop();
     cameraSource_ = nullptr;
 }
 
 void ARTrackingBridge::Update() {
     AssetManager* assets = AssetManager::instance.get();
-    if (!assets) return;
+    if (!assets)
+        return;
     TargetTracker& tracker = assets->tracker();
     if (cameraSource_)
         if (auto frame = cameraSource_->takeNewestFrame()) {
@@ -76,7 +81,8 @@ void ARTrackingBridge::Update() {
                     CameraIntrinsics::defaultFor(frame->width, frame->height));
                 view->fieldOfView = verticalFieldOfView(intrinsics, frame->height);
             }
-            if (tracker.isInitialized()) tracker.submitFrame(*frame);
+            if (tracker.isInitialized())
+                tracker.submitFrame(*frame);
             picture_->setFrame(std::move(*frame));
         }
     tracker.deliver();
@@ -85,11 +91,13 @@ void ARTrackingBridge::Update() {
 
 void ARTrackingBridge::syncTargets() {
     ARController* controller = ARController::instance.get();
-    if (!controller) return;
+    if (!controller)
+        return;
     // Level-triggered: a target activated after its tile was found is told so on its first active frame.
     for (auto& entry : controller->imageTargetItems) {
         ImageTargetItem* item = entry.get();
-        if (!item || !item->gameObject().activeInHierarchy()) continue;
+        if (!item || !item->gameObject().activeInHierarchy())
+            continue;
         const std::string& name = item->targetName();
         const bool seen = isSeen(name);
         if (seen && !item->trackingFound())

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <set>
-#include <string>
-
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/vision/TargetTracker.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
 
 namespace tromo::platform {
 class Camera;

@@ -26,10 +26,12 @@ namespace tromo {
 using namespace platform;
 
 namespace {
-constexpr const char* kStateNames[] = {"STARTUP",    "CONFIGS",        "VERSUS_DATA",
-                                       "TRACKER_DATASETS", "TRACKER_INIT", "AR_ASSETS",
-                                       "GET_ROSTER", "INSTANTIATE_AR_CONTROLLER", "DOWN_LOAD_ASSETS",
-                                       "INIT_AR_CONTROLLER", "SCREEN", "DONE"};
+constexpr const char* kStateNames[] = {"STARTUP",          "CONFIGS",
+                                       "VERSUS_DATA",      "TRACKER_DATASETS",
+                                       "TRACKER_INIT",     "AR_ASSETS",
+                                       "GET_ROSTER",       "INSTANTIATE_AR_CONTROLLER",
+                                       "DOWN_LOAD_ASSETS", "INIT_AR_CONTROLLER",
+                                       "SCREEN",           "DONE"};
 } // namespace
 
 const char* loadARStateName(LOAD_AR_STATE state) {
@@ -57,17 +59,20 @@ void ARViewLoader::OnDestroy() {
 void ARViewLoader::nextState() {
     const int next = static_cast<int>(_currentState) + 1;
     // DONE is never entered: the finishing routine of SCREEN removes the loader.
-    if (next >= static_cast<int>(LOAD_AR_STATE::DONE)) return;
+    if (next >= static_cast<int>(LOAD_AR_STATE::DONE))
+        return;
     enter(static_cast<LOAD_AR_STATE>(next));
 }
 
 void ARViewLoader::onGetRoster(const Roster&) {
-    if (_currentState == LOAD_AR_STATE::GET_ROSTER) nextState();
+    if (_currentState == LOAD_AR_STATE::GET_ROSTER)
+        nextState();
 }
 
 ARViewLoader::Action ARViewLoader::completionOf(LOAD_AR_STATE state) {
     return [self = Ref<ARViewLoader>(this), state] {
-        if (self && self->_currentState == state) self->nextState();
+        if (self && self->_currentState == state)
+            self->nextState();
     };
 }
 
@@ -77,9 +82,11 @@ void ARViewLoader::runLoading(Routine routine) {
 }
 
 void ARViewLoader::stopLoading() {
-    if (loadingCoroutine) StopRoutine(*loadingCoroutine);
+    if (loadingCoroutine)
+        StopRoutine(*loadingCoroutine);
     loadingCoroutine.reset();
-    if (cloudTimeout_) StopRoutine(*cloudTimeout_);
+    if (cloudTimeout_)
+        StopRoutine(*cloudTimeout_);
     cloudTimeout_.reset();
 }
 
@@ -89,8 +96,11 @@ void ARViewLoader::enter(LOAD_AR_STATE state) {
     const bool offline = Utils::IsOffline();
     switch (state) {
     case LOAD_AR_STATE::STARTUP:
-    case LOAD_AR_STATE::DONE: break;
-    case LOAD_AR_STATE::CONFIGS: ConfigManager::LoadLocalConfigAsync(completionOf(state)); break;
+    case LOAD_AR_STATE::DONE:
+        break;
+    case LOAD_AR_STATE::CONFIGS:
+        ConfigManager::LoadLocalConfigAsync(completionOf(state));
+        break;
     case LOAD_AR_STATE::VERSUS_DATA: {
         ARViewManager* manager = ARViewManager::instance.get();
         if (offline || !manager) {
@@ -127,7 +137,8 @@ void ARViewLoader::enter(LOAD_AR_STATE state) {
         // Offline a fetch may find no cached roster and announce nothing: the view then goes on with the
         // roster the app already holds, as it does for a user who is not signed in.
         if (!signedIn || offline) {
-            if (signedIn) Log::info("AR view offline: the roster held is used");
+            if (signedIn)
+                Log::info("AR view offline: the roster held is used");
             enter(LOAD_AR_STATE::INSTANTIATE_AR_CONTROLLER);
         } else {
             RosterManager::StartGetRoster();
@@ -158,28 +169,36 @@ void ARViewLoader::enter(LOAD_AR_STATE state) {
         Ref<LoadingPanel> panel = loadingPanel;
         runLoading(c->ActiveImageTargets(
             [panel](float progress) {
-                if (LoadingPanel* p = panel.get()) p->SetSliderValue(progress, 0.1f);
+                if (LoadingPanel* p = panel.get())
+                    p->SetSliderValue(progress, 0.1f);
             },
             completionOf(state)));
         break;
     }
-    case LOAD_AR_STATE::SCREEN: runLoading(finish()); break;
+    case LOAD_AR_STATE::SCREEN:
+        runLoading(finish());
+        break;
     }
 }
 
 void ARViewLoader::instantiateController() {
     Ref<ARViewLoader> self(this);
     if (const PrefabAsset* made = controllerTemplate_.result()) {
-        if (GameObject* object = Instantiate(made->prefab)) controller = object->GetComponent<ARController>();
-        if (ARController* c = controller.get()) c->initImageTargets();
+        if (GameObject* object = Instantiate(made->prefab))
+            controller = object->GetComponent<ARController>();
+        if (ARController* c = controller.get())
+            c->initImageTargets();
     }
-    if (!self) return;
-    if (!controller) Log::error("AR view: no image targets (the template " + ARControllerPrefab.key + " did not load)");
+    if (!self)
+        return;
+    if (!controller)
+        Log::error("AR view: no image targets (the template " + ARControllerPrefab.key + " did not load)");
     nextState();
 }
 
 Routine ARViewLoader::instantiateControllerWhenLoaded() {
-    while (controllerTemplate_.isValid() && !controllerTemplate_.isDone()) co_await nextFrame();
+    while (controllerTemplate_.isValid() && !controllerTemplate_.isDone())
+        co_await nextFrame();
     loadingCoroutine.reset();
     instantiateController();
 }
@@ -187,7 +206,8 @@ Routine ARViewLoader::instantiateControllerWhenLoaded() {
 std::vector<std::string> ARViewLoader::downloadKeys() const {
     std::vector<std::string> keys;
     const auto add = [&keys](std::string key) {
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(std::move(key));
     };
     add(ARCommonLabelRef.key);
     if (const RosterManager* roster = RosterManager::instance.get())
@@ -201,15 +221,18 @@ std::vector<std::string> ARViewLoader::downloadKeys() const {
 Routine ARViewLoader::giveUpWaitingForCloudData() {
     co_await seconds(kCloudDataTimeout);
     cloudTimeout_.reset();
-    if (_currentState != LOAD_AR_STATE::VERSUS_DATA) co_return;
+    if (_currentState != LOAD_AR_STATE::VERSUS_DATA)
+        co_return;
     Log::warning("AR view: the cloud data did not come; going on without versus and alley-oop data");
     nextState();
 }
 
 Routine ARViewLoader::finish() {
-    if (LoadingPanel* panel = loadingPanel.get()) panel->SetSliderValue(1, 0.1f);
+    if (LoadingPanel* panel = loadingPanel.get())
+        panel->SetSliderValue(1, 0.1f);
     co_await seconds(0.5f);
-    if (LoadingPanel* panel = loadingPanel.get()) Engine::current().Destroy(&panel->gameObject());
+    if (LoadingPanel* panel = loadingPanel.get())
+        Engine::current().Destroy(&panel->gameObject());
     co_await nextFrame();
     const bool landscape = Utils::ARLandscape();
     Screen::setOrientation(landscape ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait);
@@ -218,7 +241,8 @@ Routine ARViewLoader::finish() {
             game->InitARTutorialIfAvailable();
             game->SetTutorialStateIfPossible(ARTutorialState::TROMO_ART);
         }
-    if (ARViewManager* manager = ARViewManager::instance.get()) manager->InitUI();
+    if (ARViewManager* manager = ARViewManager::instance.get())
+        manager->InitUI();
     co_await endOfFrame();
     loadingCoroutine.reset();
     Engine::current().Destroy(&gameObject());

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "data/Roster.h"
 #include "platform/content/ContentCatalogue.h"
 #include "platform/engine/AssetReference.h"
@@ -12,6 +7,11 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/TypeRegistry.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tromo {
 

@@ -38,7 +38,8 @@ TrackedPose trackedPoseOf(const platform::TargetPose& pose) {
 }
 
 float verticalFieldOfView(const platform::CameraIntrinsics& camera, int pictureHeight) {
-    if (camera.fy <= 0 || pictureHeight <= 0) return 60;
+    if (camera.fy <= 0 || pictureHeight <= 0)
+        return 60;
     return static_cast<float>(2 * std::atan(pictureHeight / (2 * camera.fy)) * 180 / std::numbers::pi);
 }
 

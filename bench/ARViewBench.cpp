@@ -7,12 +7,12 @@
 // picture of eight tiles lying on a table (frame 0 of tests/ar/scenarios/eight-tiles-still.json, rendered
 // once), so no rendering of a synthetic scene is counted.
 
+#include "app/SceneMgr.h"
 #include "ar/ARController.h"
 #include "ar/ARTargetTiersPopup.h"
 #include "ar/ARViewLoader.h"
 #include "ar/ImageTargetItem.h"
 #include "ar/LevelButtonARTargetTiersPopup.h"
-#include "app/SceneMgr.h"
 #include "assets/AssetManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/engine/GameObject.h"
@@ -22,6 +22,7 @@
 #include "units/BaseUnit.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <opencv2/imgcodecs.hpp>
@@ -29,7 +30,6 @@
 #include <sched.h>
 #include <string>
 #include <thread>
-#include <chrono>
 
 namespace {
 
@@ -40,7 +40,8 @@ using namespace tromo::platform;
 std::string stillPicture() {
     const auto path = std::filesystem::temp_directory_path() / "tromo-bench-ar-eight-tiles.png";
     auto scene = SyntheticScene::load(TROMO_SOURCE_DIR "/tests/ar/scenarios/eight-tiles-still.json");
-    if (!scene.ok()) return {};
+    if (!scene.ok())
+        return {};
     const SyntheticFrame shot = scene.value()->render(0);
     const cv::Mat rgb(shot.frame.height, shot.frame.width, CV_8UC3,
                       const_cast<std::uint8_t*>(shot.frame.pixels->data()));
@@ -52,7 +53,8 @@ std::string stillPicture() {
 
 int trackedTargets() {
     ARController* controller = ARController::instance.get();
-    if (!controller) return 0;
+    if (!controller)
+        return 0;
     int ready = 0;
     for (auto& item : controller->imageTargetItems)
         ready += item && item->trackingFound() && item->baseUnit;
@@ -104,10 +106,12 @@ void BM_ARViewFrameWithEightTrackedTiles(benchmark::State& state) {
     }
     if (trackedTargets() != 8) {
         state.SkipWithError(
-            ("only " + std::to_string(trackedTargets()) + " of the eight tiles tracked with their figures").c_str());
+            ("only " + std::to_string(trackedTargets()) + " of the eight tiles tracked with their figures")
+                .c_str());
         return;
     }
-    for (int i = 0; i < 90; ++i) frame(); // past the figures' appearance and into their idle cycles
+    for (int i = 0; i < 90; ++i)
+        frame(); // past the figures' appearance and into their idle cycles
 
     long frames = 0;
     for (auto _ : state) {

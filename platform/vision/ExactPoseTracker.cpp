@@ -13,9 +13,11 @@ TrackingResult ExactPoseTracker::track(const CameraFrame& frame) {
     std::vector<TargetTruth> shown;
     if (frame.index >= 0 && frame.index < scene_->frameCount())
         for (TargetTruth& truth : scene_->render(static_cast<int>(frame.index)).truth)
-            if (truth.visibleFraction > 0) shown.push_back(std::move(truth));
+            if (truth.visibleFraction > 0)
+                shown.push_back(std::move(truth));
     const auto isShown = [&](const std::string& name) {
-        return std::any_of(shown.begin(), shown.end(), [&](const TargetTruth& t) { return t.target == name; });
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const TargetTruth& t) { return t.target == name; });
     };
     for (auto it = found_.begin(); it != found_.end();) {
         if (isShown(*it)) {
@@ -32,23 +34,27 @@ TrackingResult ExactPoseTracker::track(const CameraFrame& frame) {
         }
     for (const std::string& name : found_)
         for (const TargetTruth& truth : shown)
-            if (truth.target == name) result.seen.push_back({name, truth.pose});
+            if (truth.target == name)
+                result.seen.push_back({name, truth.pose});
     return result;
 }
 
 void ExactPoseTracker::deliver() {
-    if (!initialized_) return;
+    if (!initialized_)
+        return;
     if (!startedRaised_) {
         startedRaised_ = true;
         started.invoke();
     }
-    if (!pending_) return;
+    if (!pending_)
+        return;
     const TrackingResult result = track(*std::exchange(pending_, std::nullopt));
     for (const std::string& name : result.lost)
         targetLost.invoke(name, result.frame);
     for (const std::string& name : result.found)
         for (const TrackedTarget& seen : result.seen)
-            if (seen.name == name) targetFound.invoke(seen, result.frame);
+            if (seen.name == name)
+                targetFound.invoke(seen, result.frame);
     frameTracked.invoke(result);
 }
 

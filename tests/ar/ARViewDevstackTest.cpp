@@ -1,11 +1,10 @@
-#include "tests/ar/ARViewFixture.h"
-
 #include "account/AuthenticationManager.h"
 #include "ar/ARViewManager.h"
 #include "roster_api/RosterManager.h"
 #include "services/contenthost/ContentHostModule.h"
 #include "services/devstack/Devstack.h"
 #include "services/userpool/UserPoolModule.h"
+#include "tests/ar/ARViewFixture.h"
 #include "tests/assets/AssetsFixture.h"
 
 #include <fstream>
@@ -50,16 +49,22 @@ struct ARViewAgainstTheDevstack : ::testing::Test {
         const std::string target = "application/x-amz-json-1.1";
         const std::string client = BuildSettings::current().userPoolClientId;
         const json attributes = json::array({{{"Name", "email"}, {"Value", kEmail}}});
-        auto [signedUp, reply] = pool->handle(
-            "SignUp", json{{"ClientId", client}, {"Username", "collector-2"}, {"Password", kPassword},
-                           {"UserAttributes", attributes}}.dump(), target);
+        auto [signedUp, reply] = pool->handle("SignUp",
+                                              json{{"ClientId", client},
+                                                   {"Username", "collector-2"},
+                                                   {"Password", kPassword},
+                                                   {"UserAttributes", attributes}}
+                                                  .dump(),
+                                              target);
         ASSERT_EQ(signedUp, 200) << reply.dump();
         std::string code;
         std::ifstream outbox(pool->outboxFile());
         for (std::string line; std::getline(outbox, line);)
-            if (const json message = json::parse(line); message["to"] == kEmail) code = message["code"];
+            if (const json message = json::parse(line); message["to"] == kEmail)
+                code = message["code"];
         auto [confirmed, confirmReply] = pool->handle(
-            "ConfirmSignUp", json{{"ClientId", client}, {"Username", "collector-2"}, {"ConfirmationCode", code}}.dump(),
+            "ConfirmSignUp",
+            json{{"ClientId", client}, {"Username", "collector-2"}, {"ConfirmationCode", code}}.dump(),
             target);
         ASSERT_EQ(confirmed, 200) << confirmReply.dump();
     }
@@ -81,7 +86,8 @@ TEST_F(ARViewAgainstTheDevstack, SignedInTheLoaderReadsTheCloudAndWaitsForTheRos
     ASSERT_TRUE(openARView(*app));
     const auto at = [&](const std::string& line) {
         for (int i = before; i < static_cast<int>(app->logLines().size()); ++i)
-            if (app->logLines()[static_cast<std::size_t>(i)].find(line) != std::string::npos) return i;
+            if (app->logLines()[static_cast<std::size_t>(i)].find(line) != std::string::npos)
+                return i;
         return -1;
     };
     const int getRoster = at("AR loading state GET_ROSTER");
@@ -139,9 +145,13 @@ TEST_F(ARViewAgainstTheDevstack, MissingContentIsAskedForAndARetryAfterACutDownl
     host->cutBundlesAfter(0);
     ASSERT_TRUE(app->click(kPopupConfirm)); // retry
     ASSERT_TRUE(app->runUntil(
-        [&] { return app->textAt(kPopupTitle) == "DOWNLOAD NEW ASSETS" && !downloaderPopup().isDownloading(); }, 10));
+        [&] {
+            return app->textAt(kPopupTitle) == "DOWNLOAD NEW ASSETS" && !downloaderPopup().isDownloading();
+        },
+        10));
     ASSERT_TRUE(app->click(kPopupConfirm));
-    ASSERT_TRUE(app->runUntil([&] { return app->find<ARViewLoader>() == nullptr; }, 30)) << "the view comes up";
+    ASSERT_TRUE(app->runUntil([&] { return app->find<ARViewLoader>() == nullptr; }, 30))
+        << "the view comes up";
     ContentCatalogue& catalogue = app->host().content();
     EXPECT_TRUE(catalogue.isOnDevice(*catalogue.find("LevelText")));
 }

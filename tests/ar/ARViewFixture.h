@@ -1,24 +1,23 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <initializer_list>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "app/SceneMgr.h"
 #include "ar/ARController.h"
 #include "ar/ARTargetTiersPopup.h"
-#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "ar/ARViewLoader.h"
 #include "ar/ImageTargetItem.h"
+#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "data/PlayerPrefConstants.h"
 #include "data/Tile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/store/Preferences.h"
 #include "tests/support/TestApp.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tromo::testing {
 
@@ -72,7 +71,8 @@ inline bool untilFiguresShow(TestApp& app, std::initializer_list<const char*> na
                     popup->levelButtons.front())
                     app.click(popup->levelButtons.front()->gameObject().path());
             for (const char* name : names)
-                if (!showsFigure(name)) return false;
+                if (!showsFigure(name))
+                    return false;
             return true;
         },
         maxSeconds);

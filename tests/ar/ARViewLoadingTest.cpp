@@ -1,5 +1,3 @@
-#include "tests/ar/ARViewFixture.h"
-
 #include "app/LoadingPanel.h"
 #include "ar/ARViewManager.h"
 #include "assets/AssetManager.h"
@@ -9,6 +7,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/ui/Text.h"
 #include "roster_api/RosterManager.h"
+#include "tests/ar/ARViewFixture.h"
 #include "versus/GamePlayManager.h"
 
 #include <algorithm>
@@ -21,9 +20,16 @@ namespace {
 
 using namespace platform;
 
-const char* const kStates[] = {"CONFIGS",    "VERSUS_DATA",          "TRACKER_DATASETS", "TRACKER_INIT",
-                               "AR_ASSETS",  "GET_ROSTER",           "INSTANTIATE_AR_CONTROLLER",
-                               "DOWN_LOAD_ASSETS", "INIT_AR_CONTROLLER", "SCREEN"};
+const char* const kStates[] = {"CONFIGS",
+                               "VERSUS_DATA",
+                               "TRACKER_DATASETS",
+                               "TRACKER_INIT",
+                               "AR_ASSETS",
+                               "GET_ROSTER",
+                               "INSTANTIATE_AR_CONTROLLER",
+                               "DOWN_LOAD_ASSETS",
+                               "INIT_AR_CONTROLLER",
+                               "SCREEN"};
 
 long countLogged(const TestApp& app, const std::string& line) {
     return std::count(app.logLines().begin(), app.logLines().end(), line);
@@ -111,7 +117,8 @@ TEST(ARViewLoading, TheBackButtonGoesHomeAndTheMenuOpensTheRoomWithNoTileWhenNoO
 }
 
 TEST(ARViewLoading, ATrackerThatCannotLoadItsDatasetsStillLetsTheViewComeUp) {
-    const auto dataDir = std::filesystem::temp_directory_path() / ("tromo-ar-damaged-" + std::to_string(::getpid()));
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("tromo-ar-damaged-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dataDir / AssetManager::kTrackerDatasetFolder);
     // Present files are never copied again, so the damaged one stays.
     std::ofstream(dataDir / AssetManager::kTrackerDatasetFolder / "TromoHVL.dat") << "not a dataset";

@@ -38,8 +38,9 @@ TEST_F(ARViewLook, TheCameraPictureIsTheBackgroundAndTheFigureStandsOnItsTile) {
     ImageTargetItem* avery = nullptr;
     ASSERT_TRUE(framesUntil(
         [&] {
-            avery = ARController::instance ? ARController::instance->findTarget("Avery-Brooks_2023-24_S1_ALL-STAR")
-                                           : nullptr;
+            avery = ARController::instance
+                        ? ARController::instance->findTarget("Avery-Brooks_2023-24_S1_ALL-STAR")
+                        : nullptr;
             return !host->engine().FindObjectOfType<ARViewLoader>() && avery && avery->isContactReady();
         },
         900));

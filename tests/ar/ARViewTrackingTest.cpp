@@ -1,8 +1,7 @@
-#include "tests/ar/ARViewFixture.h"
-
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "roster_api/RosterManager.h"
+#include "tests/ar/ARViewFixture.h"
 #include "units/BaseUnit.h"
 #include "versus/GamePlayManager.h"
 
@@ -16,7 +15,8 @@ namespace {
 
 using namespace platform;
 
-std::unique_ptr<TestApp> appWithCamera(const char* file, AppOptions::Tracker tracker = AppOptions::Tracker::ExactPoses) {
+std::unique_ptr<TestApp> appWithCamera(const char* file,
+                                       AppOptions::Tracker tracker = AppOptions::Tracker::ExactPoses) {
     TestApp::Options options;
     options.offline = true;
     options.camera = scenario(file);
@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(ExactPoses, ContactDistance,
                          ::testing::Values(ContactCase{"duo-at-2.0.json", CONTACT_TYPE::DUO},
                                            ContactCase{"duo-at-2.01.json", CONTACT_TYPE::NONE}),
                          [](const auto& which) {
-                             return which.param.expected == CONTACT_TYPE::DUO ? std::string("At2") : std::string("At201");
+                             return which.param.expected == CONTACT_TYPE::DUO ? std::string("At2")
+                                                                              : std::string("At201");
                          });
 
 // Where a tile's target and figure stand, from the tile's pose in the camera frame (x right, y down, z
@@ -85,7 +86,8 @@ TEST_P(FigureStandsOnItsTile, AtTheTilesCentreUprightOnItsFace) {
     ASSERT_NE(figure, nullptr);
     expectNear(figure->transform().position(), c.position, 1e-4f, "figure position");
     expectNear(figure->transform().up(), c.up, 1e-4f, "figure up");
-    expectNear(figure->transform().forward(), c.forward * -1.0f, 1e-4f, "the figure faces the picture's bottom");
+    expectNear(figure->transform().forward(), c.forward * -1.0f, 1e-4f,
+               "the figure faces the picture's bottom");
 }
 
 // Tilted 40 degrees about the camera's x axis, top edge away: the face's normal toward the camera is
@@ -94,8 +96,10 @@ const float kSin40 = std::sin(40.0f * 3.14159265f / 180), kCos40 = std::cos(40.0
 
 INSTANTIATE_TEST_SUITE_P(
     ExactPoses, FigureStandsOnItsTile,
-    ::testing::Values(StandCase{"StraightOn", "duo-at-2.01.json", {-1.005f, 0, 6.5f}, {0, 0, -1}, {0, 1, 0}},
-                      StandCase{"Tilted", "tilted-tile.json", {0.6f, 0.4f, 6.0f}, {0, kSin40, -kCos40}, {0, kCos40, kSin40}}),
+    ::testing::Values(
+        StandCase{"StraightOn", "duo-at-2.01.json", {-1.005f, 0, 6.5f}, {0, 0, -1}, {0, 1, 0}},
+        StandCase{
+            "Tilted", "tilted-tile.json", {0.6f, 0.4f, 6.0f}, {0, kSin40, -kCos40}, {0, kCos40, kSin40}}),
     [](const auto& which) { return std::string(which.param.name); });
 
 TEST(ARViewTracking, ALostTileIsTakenDownAndShownAgainWhenFound) {
@@ -129,8 +133,9 @@ TEST(ARViewTracking, TwoTilesSideBySideFormADuoOnTheImageTracker) {
     ASSERT_TRUE(paced(5, [] { return target(kAvery)->currentContactType() == CONTACT_TYPE::DUO; }));
     EXPECT_EQ(target(kMarcus)->currentContactType(), CONTACT_TYPE::DUO);
     // Lying 1.43 apart across, as laid out, to the tracker's error.
-    EXPECT_NEAR(Vector3::Distance(target(kAvery)->transform().position(), target(kMarcus)->transform().position()),
-                1.43f, 0.1f);
+    EXPECT_NEAR(
+        Vector3::Distance(target(kAvery)->transform().position(), target(kMarcus)->transform().position()),
+        1.43f, 0.1f);
 }
 
 TEST(ARViewTracking, OpenedForOneTileOnlyThatTargetIsShown) {
