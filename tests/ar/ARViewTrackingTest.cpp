@@ -1,5 +1,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Texture.h"
 #include "roster_api/RosterManager.h"
 #include "tests/ar/ARViewFixture.h"
 #include "units/BaseUnit.h"
@@ -79,6 +81,16 @@ TEST_P(FigureStandsOnItsTile, AtTheTilesCentreUprightOnItsFace) {
     ASSERT_TRUE(app->runUntil([] { return showsFigure(kAvery); }, 20));
     app->step(2);
     const ImageTargetItem& item = *target(kAvery);
+    // The AR camera at the origin, unturned, showing the camera picture at its vertical field of view
+    // (fy = 600 over 480 rows).
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    expectNear(camera->transform().position(), {0, 0, 0}, 1e-6f, "camera position");
+    expectNear(camera->transform().forward(), {0, 0, 1}, 1e-6f, "camera forward");
+    EXPECT_NEAR(camera->fieldOfView, 2 * std::atan(240.0f / 600.0f) * 180 / 3.14159265f, 1e-3f);
+    ASSERT_TRUE(camera->backgroundTexture);
+    EXPECT_EQ(camera->backgroundTexture->width(), 640);
+    EXPECT_EQ(camera->backgroundTexture->height(), 480);
     expectNear(item.transform().position(), c.position, 1e-4f, "target position");
     expectNear(item.transform().up(), c.up, 1e-4f, "target up");
     expectNear(item.transform().forward(), c.forward, 1e-4f, "target forward");
