@@ -24,7 +24,7 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
         return 1;
     }
     Log::info("window open (video driver " + window.videoDriver() + ")");
-    const bool fixedStep = !run.screenshot.empty();
+    const bool fixedStep = !run.screenshot.empty() || run.tour;
     if (!fixedStep) {
         options.networkWaitMs = 0;
         options.cameraPacing = FramePacing::RealTime;
@@ -49,6 +49,12 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
 
     constexpr float kFixedStep = 1.0f / 30.0f;
     constexpr auto kFrame = std::chrono::microseconds(16667);
+    std::unique_ptr<TourRunner> tour;
+    if (run.tour)
+        tour = std::make_unique<TourRunner>(*run.tour, run.tourOptions, host,
+                                            [&window](const std::filesystem::path& file) {
+                                                return window.saveScreenshot(file);
+                                            });
     const long frameLimit =
         fixedStep && run.seconds > 0 ? static_cast<long>(run.seconds / kFixedStep + 0.5) : -1;
     using Clock = std::chrono::steady_clock;
@@ -59,6 +65,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
         if (frameLimit >= 0 && frame >= frameLimit)
             break;
         if (!window.pumpEvents(host.engine()))
+            break;
+        if (tour && tour->beforeFrame() != TourRunner::State::Running)
             break;
         window.beginFrame(host.engine());
         const auto now = Clock::now();
@@ -82,6 +90,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
                 std::this_thread::sleep_for(kFrame - busy);
         }
     }
+    if (tour)
+        return tour->report();
     if (!run.screenshot.empty()) {
         if (!window.saveScreenshot(run.screenshot))
             return 1;

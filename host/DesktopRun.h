@@ -1,6 +1,8 @@
 #pragma once
 
 #include "host/AppHost.h"
+#include "host/Tour.h"
+#include "host/TourRunner.h"
 
 #include <filesystem>
 
@@ -12,6 +14,10 @@ struct DesktopRunOptions {
     // (as fast as it can draw), so the picture comes out the same every time.
     double seconds = 0; // 0: until the window is closed
     std::filesystem::path screenshot;
+    // A tour to carry out on the app's frames, on the virtual clock as a screenshot is; the run ends with
+    // the tour, 0 when every step passed.
+    const Tour* tour = nullptr;
+    TourRunOptions tourOptions;
 };
 
 // Runs the app in its desktop window until it quits, the window is closed or the time is up. Returns

@@ -5,13 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "host/AppHost.h"
 #include "app/BuildSettings.h"
 #include "host/DesktopRun.h"
+#include "host/Tour.h"
+#include "host/TourDevstack.h"
+#include "host/TourRunner.h"
+#include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
 #include "platform/headless/HeadlessDevice.h"
 
@@ -33,6 +41,14 @@ constexpr const char* kUsage = R"(usage: tromo-hvl [--headless] [options]
   --offline           report the internet as not reachable
   --yes               answer the app's download questions with yes, as nobody is there to tap
   --seed N            seed of the shared random generator, to repeat a run (default: from the system)
+  --tour FILE         carry out the scripted session in FILE (see host/Tour.h) and exit 0 when every
+                      step passed, 1 naming the step that failed; the run keeps its state in a fresh
+                      folder unless --data-dir is given, on seed 1 unless --seed is given, and answers
+                      download questions with yes
+  --shots DIR         where a tour's screenshots go (default: tour-shots/TOUR in the current folder)
+  --outbox FILE       the devstack's outbox of mailed codes, for a tour run against --settings
+  --set NAME=VALUE    give a tour's {NAME} the value (a tour makes up {email}, {password} and
+                      {username} of its own otherwise)
   --help              show this text
 )";
 
@@ -48,6 +64,11 @@ struct Arguments {
     std::filesystem::path contentDir = TROMO_CONTENT_DIR;
     std::filesystem::path settingsFile;
     std::optional<std::string> camera;
+    bool dataDirGiven = false;
+    std::filesystem::path tour;
+    std::filesystem::path shots;
+    std::filesystem::path outbox;
+    std::map<std::string, std::string> tourVariables;
 };
 
 std::filesystem::path defaultDataDir() {
@@ -91,10 +112,19 @@ std::optional<int> parse(int argc, char** argv, Arguments& args) {
         } else if (arg == "--seed" && value(v) && parseNumber(v, args.seed.emplace())) {
         } else if (arg == "--data-dir" && value(v)) {
             args.dataDir = v;
+            args.dataDirGiven = true;
         } else if (arg == "--content" && value(v)) {
             args.contentDir = v;
         } else if (arg == "--settings" && value(v)) {
             args.settingsFile = v;
+        } else if (arg == "--tour" && value(v)) {
+            args.tour = v;
+        } else if (arg == "--shots" && value(v)) {
+            args.shots = v;
+        } else if (arg == "--outbox" && value(v)) {
+            args.outbox = v;
+        } else if (arg == "--set" && value(v) && v.find('=') != std::string_view::npos) {
+            args.tourVariables[std::string(v.substr(0, v.find('=')))] = std::string(v.substr(v.find('=') + 1));
         } else if (arg == "--camera" && value(v)) {
             args.camera = std::string(v);
         } else {
@@ -105,12 +135,92 @@ std::optional<int> parse(int argc, char** argv, Arguments& args) {
     return std::nullopt;
 }
 
+// A generated sign-in for the tour's own account, different in every run, so that a tour can sign up
+// again against a devstack that has seen it before.
+void addAccountVariables(std::map<std::string, std::string>& variables) {
+    std::random_device random;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "%08x%04x", random(), random() & 0xffff);
+    variables["email"] = std::string("tour-") + tag + "@example.org";
+    variables["password"] = std::string("Hv-") + tag + "-9z";
+    variables["username"] = std::string("Hooper") + std::to_string(random() % 100000);
+}
+
+// Every text member of the settings file, as {name}: the services' addresses and the devstack's
+// operator token for tours that change its data.
+void addSettingsVariables(const std::filesystem::path& file, std::map<std::string, std::string>& variables) {
+    const auto text = tromo::platform::readFile(file);
+    const auto settings = text.ok() ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!settings.is_object())
+        return;
+    for (const auto& [name, value] : settings.items())
+        if (value.is_string())
+            variables[name] = value.get<std::string>();
+}
+
+// A fresh folder for one tour's stored state, removed with it: a tour starts as a first launch.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tromo-tour-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace tromo;
     Arguments args;
     if (auto exitCode = parse(argc, argv, args)) return *exitCode;
+    std::optional<Tour> tour;
+    std::unique_ptr<TourDevstack> devstack;
+    std::unique_ptr<ScratchFolder> scratch;
+    TourRunOptions tourOptions;
+    if (!args.tour.empty()) {
+        auto loaded = Tour::load(args.tour);
+        if (!loaded) {
+            std::fprintf(stderr, "tromo-hvl: %s\n", loaded.error().describe().c_str());
+            return 2;
+        }
+        tour = std::move(loaded).value();
+        if (tour->wantsDevstack && args.settingsFile.empty()) {
+            std::error_code ec;
+            const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+            auto started = TourDevstack::start(self.parent_path() / "tromo-devstack");
+            if (!started) {
+                std::fprintf(stderr, "tromo-hvl: %s\n", started.error().describe().c_str());
+                return 2;
+            }
+            devstack = std::move(started).value();
+            args.settingsFile = devstack->settingsFile();
+            tourOptions.outbox = devstack->outboxFile();
+        }
+        if (!args.outbox.empty())
+            tourOptions.outbox = args.outbox;
+        if (!args.dataDirGiven) {
+            scratch = std::make_unique<ScratchFolder>();
+            args.dataDir = scratch->path;
+        }
+        if (!args.camera)
+            args.camera = tour->camera;
+        if (!args.seed)
+            args.seed = 1;
+        args.assumeYes = true;
+        tourOptions.shotsDir = args.shots.empty() ? std::filesystem::path("tour-shots") / tour->name : args.shots;
+        addAccountVariables(tourOptions.variables);
+        addSettingsVariables(args.settingsFile, tourOptions.variables);
+        for (const auto& [name, value] : args.tourVariables)
+            tourOptions.variables[name] = value;
+    }
     if (!args.settingsFile.empty()) {
         auto settings = BuildSettings::load(args.settingsFile);
         if (!settings) return 2;
@@ -133,7 +243,11 @@ int main(int argc, char** argv) {
         run.offline = args.offline;
         run.screenshot = args.screenshot;
         // A screenshot is of a moment of the app, so it needs an end; ten seconds show the start-up.
-        run.seconds = args.secondsGiven ? args.seconds : (args.screenshot.empty() ? 0 : 10);
+        run.seconds = args.secondsGiven ? args.seconds : (args.screenshot.empty() || tour ? 0 : 10);
+        if (tour) {
+            run.tour = &*tour;
+            run.tourOptions = tourOptions;
+        }
         return runDesktop(run, options);
     }
     platform::HeadlessDevice* headless = nullptr;
@@ -145,14 +259,20 @@ int main(int argc, char** argv) {
     if (args.offline) headless->reachability = platform::NetworkReachability::NotReachable;
 
     constexpr float kStep = 1.0f / 30.0f;
+    std::unique_ptr<TourRunner> runner;
+    if (tour)
+        runner = std::make_unique<TourRunner>(*tour, tourOptions, host, TourRunner::Screenshot{});
     host.launch();
-    const long frames = static_cast<long>(args.seconds / kStep + 0.5);
-    for (long frame = 0; frame < frames; ++frame) {
+    // A tour ends the run itself, unless told to stop sooner.
+    const long frames = tour && !args.secondsGiven ? -1 : static_cast<long>(args.seconds / kStep + 0.5);
+    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+        if (runner && runner->beforeFrame() != TourRunner::State::Running)
+            break;
         host.tick(kStep);
         if (host.engine().quitRequested()) {
             platform::Log::info("quit");
             break;
         }
     }
-    return 0;
+    return runner ? runner->report() : 0;
 }

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 
+#include "services/devstack/AccountSeed.h"
 #include "services/devstack/Devstack.h"
 
 namespace {
@@ -17,6 +19,9 @@ constexpr const char* kUsage = R"(usage: tromo-devstack [options]
   --data-dir DIR       keep the services' data under DIR (default: the user's data folder)
   --content DIR        the content pack to serve (default: the one the build was made from)
   --settings-out FILE  write an app settings file that points the app here (for tromo-hvl --settings)
+  --account EMAIL      make an account ready to sign in, with tiles: its password is the first line of
+                       the standard input, so that it shows in no process list
+  --account-name NAME  the public name of that account (default: Rookie)
   --help               show this text
 )";
 
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
     options.dataDir = defaultDataDir();
     options.contentDir = TROMO_CONTENT_DIR;
     std::filesystem::path settingsOut;
+    SeedAccount account{{}, {}, "Rookie"};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -62,6 +68,10 @@ int main(int argc, char** argv) {
             options.contentDir = argv[++i];
         } else if (arg == "--settings-out" && hasValue) {
             settingsOut = argv[++i];
+        } else if (arg == "--account" && hasValue) {
+            account.email = argv[++i];
+        } else if (arg == "--account-name" && hasValue) {
+            account.publicName = argv[++i];
         } else {
             std::fprintf(stderr, "tromo-devstack: bad argument %.*s\n\n%s", static_cast<int>(arg.size()),
                          arg.data(), kUsage);
@@ -76,10 +86,18 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    if (!account.email.empty() && !std::getline(std::cin, account.password)) {
+        std::fprintf(stderr, "tromo-devstack: --account reads its password from the standard input\n");
+        return 2;
+    }
     Devstack devstack(makeAllModules());
     std::string error;
     if (!devstack.start(options, error)) {
         std::fprintf(stderr, "tromo-devstack: %s\n", error.c_str());
+        return 1;
+    }
+    if (!account.email.empty() && !seedAccount(devstack, account, error)) {
+        std::fprintf(stderr, "tromo-devstack: the account: %s\n", error.c_str());
         return 1;
     }
     if (!settingsOut.empty() && !devstack.writeSettings(settingsOut, error)) {

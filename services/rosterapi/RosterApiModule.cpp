@@ -314,6 +314,11 @@ std::vector<std::string> RosterApiModule::printedBarcodes() const {
     return ids;
 }
 
+void RosterApiModule::addAccount(const std::string& username, const std::string& tromoId, const std::string& email) {
+    std::lock_guard lock(mutex_);
+    ensureAccount(store_->db, username, tromoId, email);
+}
+
 std::string RosterApiModule::giveTile(const std::string& username, const std::string& sku) {
     std::lock_guard lock(mutex_);
     ensureAccount(store_->db, username, "TR-" + username, "");

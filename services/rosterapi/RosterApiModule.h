@@ -70,6 +70,9 @@ public:
 
     // Seeded, unowned tile ids printed on the sample pictures (content/config/PrintedBarcodes.json).
     std::vector<std::string> printedBarcodes() const;
+    // Makes the roster's record of a user-pool account, with the pool's collector id and address, unless
+    // it has one already; for seeding.
+    void addAccount(const std::string& username, const std::string& tromoId, const std::string& email);
     // Makes an account own a fresh tile of the design; for tests and seeding. Returns the tile id.
     std::string giveTile(const std::string& username, const std::string& sku);
     // Adds a mod code that nobody holds yet.

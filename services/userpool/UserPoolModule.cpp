@@ -888,6 +888,16 @@ bool UserPoolModule::disableUser(std::string_view usernameOrEmail) {
     return true;
 }
 
+std::optional<std::string> UserPoolModule::tromoId(std::string_view usernameOrEmail) const {
+    std::lock_guard lock(mutex_);
+    if (!state_->ready)
+        return std::nullopt;
+    const auto account = state_->find(usernameOrEmail);
+    if (!account)
+        return std::nullopt;
+    return account->tromoId;
+}
+
 std::filesystem::path UserPoolModule::outboxFile() const {
     std::lock_guard lock(mutex_);
     return state_->outbox;

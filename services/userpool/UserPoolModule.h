@@ -71,6 +71,9 @@ public:
     // Disables the account (by user name or e-mail address), as a deleted account is: it can no longer
     // sign in or renew its session. False when there is no such account.
     bool disableUser(std::string_view usernameOrEmail);
+    // The collector id (custom:TromoID) of an account, by user name or e-mail address; none when there is
+    // no such account.
+    std::optional<std::string> tromoId(std::string_view usernameOrEmail) const;
     std::filesystem::path outboxFile() const;
     // The codes delivered since the module was mounted, oldest first.
     std::vector<Message> deliveredMessages() const;
