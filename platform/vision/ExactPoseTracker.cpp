@@ -48,14 +48,7 @@ void ExactPoseTracker::deliver() {
     }
     if (!pending_)
         return;
-    const TrackingResult result = track(*std::exchange(pending_, std::nullopt));
-    for (const std::string& name : result.lost)
-        targetLost.invoke(name, result.frame);
-    for (const std::string& name : result.found)
-        for (const TrackedTarget& seen : result.seen)
-            if (seen.name == name)
-                targetFound.invoke(seen, result.frame);
-    frameTracked.invoke(result);
+    raise(track(*std::exchange(pending_, std::nullopt)));
 }
 
 } // namespace tromo::platform

@@ -55,6 +55,18 @@ public:
     Event<const TrackedTarget&, const CameraFrame&> targetFound;
     Event<const std::string&, const CameraFrame&> targetLost;
     Event<const TrackingResult&> frameTracked;
+
+protected:
+    // Raises one finished frame's notifications, in the order deliver() promises: lost, found, tracked.
+    void raise(const TrackingResult& result) {
+        for (const std::string& name : result.lost)
+            targetLost.invoke(name, result.frame);
+        for (const std::string& name : result.found)
+            for (const TrackedTarget& seen : result.seen)
+                if (seen.name == name)
+                    targetFound.invoke(seen, result.frame);
+        frameTracked.invoke(result);
+    }
 };
 
 } // namespace tromo::platform
