@@ -47,21 +47,22 @@ void ARTrackingBridge::Start() {
     }
     if (AssetManager* assets = AssetManager::instance.get()) {
         TargetTracker& tracker = assets->tracker();
-        found_ = tracker.targetFound.subscribe(
-            [this](const TrackedTarget& target, const CameraFrame&) { seen_.insert(target.name); });
         lost_ = tracker.targetLost.subscribe([this](const std::string& name, const CameraFrame&) {
             seen_.erase(name);
             poses_.erase(name);
         });
         tracked_ = tracker.frameTracked.subscribe([this](const TrackingResult& result) {
-            for (const TrackedTarget& target : result.seen)
+            // Seen means found: the tracker outlives the view, so a tile it found during an earlier visit
+            // and still follows is never announced as found again.
+            for (const TrackedTarget& target : result.seen) {
+                seen_.insert(target.name);
                 poses_[target.name] = target.pose;
+            }
         });
     }
 }
 
 void ARTrackingBridge::OnDestroy() {
-    found_ = {};
     lost_ = {};
     tracked_ = {};
     if (cameraSource_)

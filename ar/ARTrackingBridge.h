@@ -44,10 +44,11 @@ private:
 
     platform::CameraSource* cameraSource_ = nullptr;
     std::shared_ptr<CameraTexture> picture_;
-    // The targets the tracker reports found, and the pose of each in its latest tracked frame.
+    // The targets the tracker follows (seen and not lost since), and the pose of each in its latest
+    // tracked frame.
     std::set<std::string> seen_;
     std::map<std::string, platform::TargetPose> poses_;
-    platform::Subscription found_, lost_, tracked_;
+    platform::Subscription lost_, tracked_;
 };
 
 } // namespace tromo

@@ -128,6 +128,24 @@ TEST(ARViewTracking, ALostTileIsTakenDownAndShownAgainWhenFound) {
     EXPECT_TRUE(item.rootObject->activeSelf());
 }
 
+TEST(ARViewTracking, ATileStillInViewIsShownAgainWhenTheViewIsOpenedAgain) {
+    auto app = appWithCamera("side-by-side.json", AppOptions::Tracker::Image);
+    const auto paced = [&](float seconds, auto condition) {
+        return app->runUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                return condition();
+            },
+            seconds);
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        ASSERT_TRUE(openARView(*app)) << "visit " << visit;
+        ASSERT_TRUE(paced(20, [&] { return untilFiguresShow(*app, {kAvery}, 0); })) << "visit " << visit;
+        SceneMgr::instance->home();
+        ASSERT_TRUE(app->runUntilScene("Login", 10));
+    }
+}
+
 TEST(ARViewTracking, TwoTilesSideBySideFormADuoOnTheImageTracker) {
     auto app = appWithCamera("side-by-side.json", AppOptions::Tracker::Image);
     ASSERT_TRUE(openARView(*app));
