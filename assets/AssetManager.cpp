@@ -285,7 +285,10 @@ void AssetManager::startCheckAssetsSize(std::vector<std::string> keys,
 Routine AssetManager::InitTracker(Action finishCallback) {
     TargetTracker& t = tracker();
     if (!t.isInitialized()) t.initialize();
-    while (!t.isInitialized()) co_await endOfFrame();
+    while (!t.isInitialized() && !t.failure()) co_await endOfFrame();
+    // A tracker that cannot load its datasets never starts; the caller goes on without recognition
+    // rather than wait for good.
+    if (const auto failed = t.failure()) Log::error("tracker: " + failed->describe());
     call(finishCallback);
 }
 

@@ -30,6 +30,9 @@ struct AssetSettings {
     bool assumeYes = false;
     // The image-target tracker; none: the manager's own SimpleTargetTracker.
     TargetTracker* tracker = nullptr;
+    // The camera's intrinsics when the run knows them (a synthetic scene's); none: the default for each
+    // frame's size (platform::CameraIntrinsics::defaultFor), which the tracker assumes too.
+    std::optional<platform::CameraIntrinsics> cameraIntrinsics;
 };
 
 // Content delivery: starts the content catalogue and checks it for updates, measures and (with the
@@ -89,7 +92,7 @@ public:
     void startCheckAssetsSize(std::vector<std::string> keys, std::function<void(long)> finishCallback);
 
     // Starts the tracker's initialisation if needed and calls back, checking at the end of each frame,
-    // once it reports itself ready. The caller hosts the routine.
+    // once it reports itself ready or failed (logged). The caller hosts the routine.
     platform::Routine InitTracker(Action finishCallback);
     void StartExtractTrackerDatasets(Action finishCallback);
     // Copies each packaged tracker dataset that the data folder lacks; a present file is never copied

@@ -17,8 +17,17 @@ using namespace tromo::platform;
 
 namespace {
 
+const TargetDataset& contentDataset() {
+    static const auto loaded = TargetDataset::load(TROMO_CONTENT_DIR "/TrackerDatasets/TromoHVL");
+    return loaded.value();
+}
+
+// The tile's width in the content dataset's units: the truth, the made-up dataset and the tolerance of the
+// scores use it, so that every pose compares in one unit.
+double tileWidth() { return contentDataset().targets.front().width; }
+
 const tools::TileViews& views() {
-    static const auto loaded = tools::TileViews::load(TROMO_CONTENT_DIR "/pictures/front");
+    static const auto loaded = tools::TileViews::load(TROMO_CONTENT_DIR "/pictures/front", tileWidth());
     return *loaded.value();
 }
 
@@ -37,11 +46,6 @@ const std::vector<SyntheticFrame>& sequence(int tiles) {
     return frames;
 }
 
-const TargetDataset& contentDataset() {
-    static const auto loaded = TargetDataset::load(TROMO_CONTENT_DIR "/TrackerDatasets/TromoHVL");
-    return loaded.value();
-}
-
 // The 12 tile fronts and 988 made-up designs, saved once under the temporary folder.
 const std::string& thousandTargets() {
     static const std::string base = [] {
@@ -50,7 +54,7 @@ const std::string& thousandTargets() {
         tools::TileViews::writeMadeUpDesigns((dir / "pictures").string(), 988);
         for (const auto& entry : std::filesystem::directory_iterator(TROMO_CONTENT_DIR "/pictures/front"))
             std::filesystem::copy_file(entry.path(), dir / "pictures" / entry.path().filename());
-        auto built = buildTargetDataset((dir / "pictures").string(), "Thousand", 1.0);
+        auto built = buildTargetDataset((dir / "pictures").string(), "Thousand", tileWidth());
         const std::string path = (dir / "Thousand").string();
         built.value().save(path);
         return path;
@@ -75,7 +79,7 @@ void reportAccuracy(benchmark::State& state, const std::vector<SyntheticFrame>& 
     std::vector<TrackingResult> results;
     for (const auto& f : frames)
         results.push_back(track(f.frame));
-    const testing::SceneScore score = testing::scoreOf(frames, results);
+    const testing::SceneScore score = testing::scoreOf(frames, results, tileWidth());
     state.counters["found"] = score.foundShare();
     state.counters["goodPoses"] = score.goodPoseShare();
 }

@@ -16,6 +16,9 @@
 #include "platform/store/SealedSecureStore.h"
 #include "platform/store/SecretServiceKeyStore.h"
 #include "platform/store/SqlitePreferences.h"
+#include "platform/vision/ExactPoseTracker.h"
+#include "platform/vision/ImageTargetTracker.h"
+#include "platform/vision/SyntheticCameraSource.h"
 
 #include <random>
 #include <string>
@@ -59,16 +62,7 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     catalogue.hostUrl = BuildSettings::current().contentHost;
     catalogue.http = http_.get();
     content_ = std::make_unique<ContentCatalogue>(std::move(catalogue));
-    AssetManager::install({options.contentDir, options.dataDir, options.assumeYes, nullptr});
-    if (options.camera) {
-        // Frames of files come by the engine's own clock, so a headless run sees the same ones every time.
-        const auto engineClock = [this] { return static_cast<double>(engine_.clock().unscaledTime); };
-        auto opened = openCameraSource(*options.camera, {options.cameraPacing, engineClock});
-        if (opened.ok())
-            camera_ = std::move(opened).value();
-        else
-            Log::error("camera: " + opened.error().describe());
-    }
+    openCamera(options);
     services_ = std::make_unique<ScopedServices>(Services{
         preferences_.get(), secureStore_.get(), device_.get(), content_.get(), http_.get(), camera_.get()});
     // Screenshots and recorded GIFs go to the run's cache folder, or the system's when the run keeps none.
@@ -86,6 +80,53 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
 }
 
 AppHost::~AppHost() = default;
+
+void AppHost::openCamera(const AppOptions& options) {
+    AssetSettings assets{options.contentDir, options.dataDir, options.assumeYes, nullptr, std::nullopt};
+    if (!options.camera) {
+        AssetManager::install(std::move(assets));
+        return;
+    }
+    // Frames of files come by the engine's own clock, so a headless run sees the same ones every time.
+    const CameraOptions pacing{options.cameraPacing,
+                               [this] { return static_cast<double>(engine_.clock().unscaledTime); }};
+    constexpr std::string_view synthetic = "synthetic:";
+    std::shared_ptr<const SyntheticScene> scene;
+    if (options.camera->starts_with(synthetic)) {
+        // Opened with its scene: the scene knows the camera's intrinsics and, for exact poses, the tiles.
+        auto opened = openSyntheticCamera(options.camera->substr(synthetic.size()), pacing);
+        if (opened.ok()) {
+            camera_ = std::move(opened.value().source);
+            scene = std::move(opened.value().scene);
+        } else {
+            Log::error("camera: " + opened.error().describe());
+        }
+    } else if (auto opened = openCameraSource(*options.camera, pacing); opened.ok()) {
+        camera_ = std::move(opened).value();
+    } else {
+        Log::error("camera: " + opened.error().describe());
+    }
+    if (camera_) {
+        if (scene) assets.cameraIntrinsics = scene->intrinsics();
+        if (scene && options.tracker == AppOptions::Tracker::ExactPoses) {
+            tracker_ = std::make_unique<ExactPoseTracker>(scene);
+        } else {
+            // The datasets as the AR view's loader leaves them: copied into the data folder, or read where
+            // they are packaged by a run that keeps no data folder.
+            const std::filesystem::path folder =
+                options.dataDir.value_or(options.contentDir) / AssetManager::kTrackerDatasetFolder;
+            std::vector<std::string> datasets;
+            for (const char* name : AssetManager::kTrackerDatasets)
+                if (std::string_view(name).ends_with(".xml"))
+                    datasets.push_back((folder / std::filesystem::path(name).stem()).string());
+            auto image = std::make_unique<ImageTargetTracker>(std::move(datasets));
+            if (assets.cameraIntrinsics) image->setIntrinsics(*assets.cameraIntrinsics);
+            tracker_ = std::move(image);
+        }
+        assets.tracker = tracker_.get();
+    }
+    AssetManager::install(std::move(assets));
+}
 
 void AppHost::setScreenCapture(ScreenCapture* screen) {
     shareServices().screen = screen;

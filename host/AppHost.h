@@ -12,6 +12,7 @@
 #include "platform/store/Preferences.h"
 #include "platform/store/SecureStore.h"
 #include "platform/vision/CameraSources.h"
+#include "platform/vision/TargetTracker.h"
 
 namespace tromo::platform {
 class DesktopShareSheet;
@@ -44,6 +45,10 @@ struct AppOptions {
     std::optional<std::string> camera;
     // Frames of files come by the engine's clock; a window with real-time frames gives RealTime.
     platform::FramePacing cameraPacing = platform::FramePacing::Clocked;
+    // What recognises the tiles in a run with a camera: the image-target tracker over the datasets, or,
+    // for a synthetic camera, the scene's own exact poses (tests that measure distances between tiles).
+    enum class Tracker { Image, ExactPoses };
+    Tracker tracker = Tracker::Image;
 };
 
 // One run of the app: the engine, the platform services it is given, the content catalogue and the
@@ -74,6 +79,8 @@ public:
     static void registerTypes();
 
 private:
+    void openCamera(const AppOptions& options);
+
     platform::Engine engine_;
     std::unique_ptr<platform::Device> device_;
     std::unique_ptr<platform::Preferences> preferences_;
@@ -82,6 +89,8 @@ private:
     std::unique_ptr<platform::HttpClient> http_;
     std::unique_ptr<platform::ContentCatalogue> content_;
     std::unique_ptr<platform::CameraSource> camera_;
+    // The tiles' tracker when the run has a camera; after the camera, which feeds it, so destroyed first.
+    std::unique_ptr<platform::TargetTracker> tracker_;
     std::unique_ptr<platform::ScopedServices> services_;
     std::unique_ptr<platform::DesktopShareSheet> shareSheet_;
     std::unique_ptr<platform::ScopedShareServices> shareServices_;

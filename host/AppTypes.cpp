@@ -19,6 +19,8 @@
 #include "app/BackKeyController.h"
 #include "ar/ARAssetManager.h"
 #include "ar/ARController.h"
+#include "ar/ARTrackingBridge.h"
+#include "ar/ARViewLoader.h"
 #include "ar/ARViewManager.h"
 #include "ar/BadgeManager.h"
 #include "ar/ImageTargetItem.h"
@@ -277,6 +279,8 @@ void registerAppTypes() {
     types.add<PlayerListItem>();
     types.add<ARAssetManager>();
     types.add<ARController>();
+    types.add<ARTrackingBridge>();
+    types.add<ARViewLoader>();
     types.add<ARViewManager>();
     types.add<BadgeManager>();
     types.add<ImageTargetItem>();

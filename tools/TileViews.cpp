@@ -20,6 +20,7 @@ struct TileViews::Impl {
     std::vector<std::string> names;
     std::vector<cv::Mat> pictures; // RGB
     cv::Mat background;            // RGB, large enough for any frame
+    double unit = 1.0;             // the tile's width in the units of the truth
 
     // Picture pixels to frame pixels for a tile one unit wide at `pose`.
     cv::Matx33d homography(const cv::Mat& picture, const platform::TargetPose& pose,
@@ -38,8 +39,9 @@ struct TileViews::Impl {
 TileViews::TileViews(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TileViews::~TileViews() = default;
 
-Result<std::unique_ptr<TileViews>> TileViews::load(const std::string& picturesDir) {
+Result<std::unique_ptr<TileViews>> TileViews::load(const std::string& picturesDir, double unit) {
     auto impl = std::make_unique<Impl>();
+    impl->unit = unit;
     std::vector<std::filesystem::path> files;
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(picturesDir, failure))
@@ -96,6 +98,8 @@ platform::SyntheticFrame TileViews::render(const std::vector<TilePlacement>& til
         platform::TargetTruth truth;
         truth.target = impl_->names[index];
         truth.pose = tile.pose;
+        for (double& v : truth.pose.translation)
+            v *= impl_->unit;
         truth.fullyInView = whole && tile.coveredFraction <= 0;
         truth.visibleFraction = whole ? 1.0 - tile.coveredFraction : touches ? 0.5 : 0.0;
         out.truth.push_back(truth);

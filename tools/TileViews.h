@@ -22,7 +22,9 @@ struct TilePlacement {
 // its tests until scripted scenes take over. Deterministic for a given seed.
 class TileViews {
 public:
-    static platform::Result<std::unique_ptr<TileViews>> load(const std::string& picturesDir);
+    // `unit`: the tile's width in the units the truth is reported in, the width a dataset of the same
+    // pictures declares, so that truth and tracked poses compare as they are.
+    static platform::Result<std::unique_ptr<TileViews>> load(const std::string& picturesDir, double unit = 1.0);
     ~TileViews();
 
     const std::vector<std::string>& names() const;

@@ -66,15 +66,8 @@ void ImageTargetTracker::deliver() {
     // Raised outside the lock: a listener may submit the next frame.
     if (raiseStarted)
         started.invoke();
-    for (const TrackingResult& r : results) {
-        for (const std::string& name : r.lost)
-            targetLost.invoke(name, r.frame);
-        for (const std::string& name : r.found)
-            for (const TrackedTarget& t : r.seen)
-                if (t.name == name)
-                    targetFound.invoke(t, r.frame);
-        frameTracked.invoke(r);
-    }
+    for (const TrackingResult& r : results)
+        raise(r);
 }
 
 void ImageTargetTracker::run() {

@@ -35,8 +35,8 @@ public:
     // The camera; without one, the default intrinsics for each frame's size. Takes effect from the next
     // frame.
     void setIntrinsics(const CameraIntrinsics& camera);
-    // Why the initialisation failed (a dataset missing or damaged), once it has; none otherwise.
-    std::optional<Error> failure() const;
+    // A dataset missing or damaged.
+    std::optional<Error> failure() const override;
     // Frames submitted but replaced by a newer one before the worker took them.
     long droppedFrames() const;
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/engine/Event.h"
+#include "platform/engine/Result.h"
 #include "platform/vision/CameraFrame.h"
 #include "platform/vision/SyntheticScene.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,8 @@ public:
     virtual bool isInitialized() const = 0;
     // Starts the initialisation (loading the datasets); isInitialized turns true when it is done.
     virtual void initialize() = 0;
+    // Why the initialisation failed, once it has (it then never turns initialised); none otherwise.
+    virtual std::optional<Error> failure() const { return std::nullopt; }
 
     // Hands over a camera frame and returns at once. A frame that arrives while the tracker is still busy
     // replaces the one waiting, if any: a slow frame delays the poses, never the caller.
@@ -51,6 +55,18 @@ public:
     Event<const TrackedTarget&, const CameraFrame&> targetFound;
     Event<const std::string&, const CameraFrame&> targetLost;
     Event<const TrackingResult&> frameTracked;
+
+protected:
+    // Raises one finished frame's notifications, in the order deliver() promises: lost, found, tracked.
+    void raise(const TrackingResult& result) {
+        for (const std::string& name : result.lost)
+            targetLost.invoke(name, result.frame);
+        for (const std::string& name : result.found)
+            for (const TrackedTarget& seen : result.seen)
+                if (seen.name == name)
+                    targetFound.invoke(seen, result.frame);
+        frameTracked.invoke(result);
+    }
 };
 
 } // namespace tromo::platform

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -22,7 +23,9 @@ namespace tromo::testing {
 // The whole app drawn by the desktop front end in an offscreen window, offline, on a fixed seed and a
 // virtual 30 frames a second, with a data folder of its own that goes with it.
 struct OffscreenDesktopApp {
-    explicit OffscreenDesktopApp(const std::string& name) {
+    // `camera`, as tromo-hvl --camera takes it; with a synthetic one, `tracker` may ask for exact poses.
+    explicit OffscreenDesktopApp(const std::string& name, std::optional<std::string> camera = std::nullopt,
+                                 AppOptions::Tracker tracker = AppOptions::Tracker::Image) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         platform::Log::setSink([](platform::LogLevel, std::string_view) {});
@@ -35,6 +38,8 @@ struct OffscreenDesktopApp {
         options.contentDir = TROMO_CONTENT_DIR;
         options.dataDir = dataDir;
         options.randomSeed = 1; // pictures that repeat
+        options.camera = std::move(camera);
+        options.tracker = tracker;
         host = std::make_unique<AppHost>(options, [] {
             return std::make_unique<platform::DesktopDevice>(platform::NetworkReachability::NotReachable);
         });

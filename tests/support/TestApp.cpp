@@ -42,6 +42,7 @@ TestApp::TestApp(Options options) {
     appOptions.assumeYes = options.assumeYes;
     appOptions.randomSeed = options.randomSeed;
     appOptions.camera = options.camera;
+    appOptions.tracker = options.tracker;
     if (!options.realHttp) {
         appOptions.makeHttp = [this, contentDir = appOptions.contentDir] {
             auto http = std::make_unique<ScriptedHttpClient>();

@@ -36,6 +36,8 @@ public:
         std::optional<unsigned> randomSeed = 1;
         // The camera source, as tromo-hvl --camera takes it; none: no camera.
         std::optional<std::string> camera;
+        // With a synthetic camera, ExactPoses reports the scene's own poses in place of the image tracker's.
+        AppOptions::Tracker tracker = AppOptions::Tracker::Image;
     };
 
     TestApp();

@@ -15,11 +15,13 @@ struct AccuracyCase {
 class TrackerAccuracy : public ::testing::TestWithParam<AccuracyCase> {};
 
 TEST_P(TrackerAccuracy, FindsFollowsAndLosesTilesWithinTheBars) {
-    auto views = tools::TileViews::load(TROMO_CONTENT_DIR "/pictures/front");
-    ASSERT_TRUE(views.ok()) << views.error().describe();
     auto dataset = TargetDataset::load(TROMO_CONTENT_DIR "/TrackerDatasets/TromoHVL");
     ASSERT_TRUE(dataset.ok()) << dataset.error().describe();
     ASSERT_EQ(dataset.value().targets.size(), 12u);
+    // Truth in the dataset's own units, as the tracker gives its poses.
+    const double tileWidth = dataset.value().targets.front().width;
+    auto views = tools::TileViews::load(TROMO_CONTENT_DIR "/pictures/front", tileWidth);
+    ASSERT_TRUE(views.ok()) << views.error().describe();
     auto tracker = FrameTracker::create({dataset.value()});
     ASSERT_TRUE(tracker.ok());
     tracker.value()->setIntrinsics(testing::sceneCamera());
@@ -30,7 +32,7 @@ TEST_P(TrackerAccuracy, FindsFollowsAndLosesTilesWithinTheBars) {
     std::vector<TrackingResult> results;
     for (const auto& f : frames)
         results.push_back(tracker.value()->track(f.frame));
-    const testing::SceneScore score = testing::scoreOf(frames, results);
+    const testing::SceneScore score = testing::scoreOf(frames, results, tileWidth);
 
     EXPECT_EQ(score.lateFinds, 0);
     EXPECT_GT(score.targetFrames, 25 * script.tiles);
@@ -65,7 +67,7 @@ TEST_P(TrackerOnScenarios, FindsFollowsAndLosesTilesWithinTheBars) {
         frames.push_back(scene.value()->render(i));
         results.push_back(tracker.value()->track(frames.back().frame));
     }
-    const testing::SceneScore score = testing::scoreOf(frames, results);
+    const testing::SceneScore score = testing::scoreOf(frames, results, dataset.value().targets.front().width);
     EXPECT_EQ(score.lateFinds, 0);
     EXPECT_GT(score.targetFrames, 20);
     EXPECT_GE(score.foundShare(), 0.99) << score.foundFrames << " of " << score.targetFrames;
