@@ -98,6 +98,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
 #include "platform/render/Light.h"
+#include "platform/render/OneShotEffect.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/VideoPlayer.h"
@@ -178,6 +179,7 @@ void registerAppTypes() {
     types.add<platform::AudioSource>();
     types.add<platform::Camera>();
     types.add<platform::Light>();
+    types.add<platform::OneShotEffect>();
     types.add<platform::Dropdown>();
     types.add<platform::Animator>();
     types.add<platform::MeshRenderer>();

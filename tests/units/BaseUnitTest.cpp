@@ -237,6 +237,9 @@ TEST_F(Figures, ALegendaryFigureFlashesInEachTimeItIsShownAndStopsTheEffectWhenH
     EXPECT_EQ(unit->appearVFXObject->parent(), &unit->gameObject());
     ASSERT_TRUE(app->runUntil([&] { return !unit->playingAppearFX; }, 1));
     EXPECT_TRUE(model.activeSelf());
+    // The flash is made of solid meshes: it must go off by itself, or it would cover the figure for good.
+    EXPECT_TRUE(unit->appearVFXObject->activeSelf());
+    ASSERT_TRUE(app->runUntil([&] { return !unit->appearVFXObject->activeSelf(); }, 3));
 
     // Hidden mid-effect, the effect goes and the model is not left hidden; shown again, it flashes anew.
     unit->gameObject().SetActive(false);
