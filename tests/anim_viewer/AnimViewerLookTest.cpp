@@ -4,9 +4,7 @@
 #include "anim_viewer/AnimViewer.h"
 #include "anim_viewer/AnimViewerPlayerListPopup.h"
 #include "app/SceneMgr.h"
-#include "data/PlayerPrefConstants.h"
 #include "platform/engine/Engine.h"
-#include "platform/store/Preferences.h"
 #include "platform/ui/Toggle.h"
 #include "tests/support/OffscreenDesktopApp.h"
 #include "units/BaseUnit.h"
@@ -18,13 +16,6 @@ using namespace tromo::platform;
 using tromo::testing::OffscreenDesktopApp;
 
 namespace {
-
-bool inScene(OffscreenDesktopApp& app, const std::string& name) {
-    return app.framesUntil([&] {
-        const Scene* scene = app.host->engine().activeScene();
-        return scene && scene->name() == name;
-    });
-}
 
 // Skin and sunglasses pixels in a square around a point of the picture.
 struct Face {
@@ -48,11 +39,9 @@ Face faceAround(const SDL_Surface& shot, Vector2 centre, int half) {
 TEST(AnimViewerLook, TheChosenFigureFacesTheCameraAndStaysInSightBehindThePlayerList) {
     OffscreenDesktopApp app("anim-viewer-look");
     ASSERT_TRUE(app.window->isOpen()) << app.window->error();
-    app.host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
-    app.host->launch();
-    ASSERT_TRUE(inScene(app, "Login"));
+    ASSERT_TRUE(app.launchPastIntro());
     SceneMgr::instance->Push("Anim Viewer", LoadSceneMode::Single);
-    ASSERT_TRUE(inScene(app, "Anim Viewer"));
+    ASSERT_TRUE(app.framesUntilScene("Anim Viewer"));
     // A level, then a player of it.
     ASSERT_TRUE(app.framesUntil([] { return AnimViewerPlayerListPopup::instance.get() != nullptr; }));
     app.frames(3);
@@ -69,30 +58,29 @@ TEST(AnimViewerLook, TheChosenFigureFacesTheCameraAndStaysInSightBehindThePlayer
     ASSERT_TRUE(app.framesUntil([] { return AnimViewer::instance && AnimViewer::instance->baseUnit; }));
     app.frames(20);
 
-    const auto headAt = [&] {
+    // The face in the frame just drawn, around the projected head; none when it cannot be seen or read.
+    const auto faceShown = [&](const std::string& file) -> std::optional<Face> {
         GameObject* head = AnimViewer::instance->baseUnit->gameObject().Find("Model/Root_M/Spine/Chest/Head");
-        EXPECT_NE(head, nullptr);
-        return head ? app.renderer->scene().project(head->transform().position()) : std::nullopt;
+        const std::optional<Vector2> at =
+            head ? app.renderer->scene().project(head->transform().position()) : std::nullopt;
+        SDL_Surface* shot = at ? app.shot(file) : nullptr;
+        if (!shot)
+            return std::nullopt;
+        const Face face = faceAround(*shot, *at, 40);
+        SDL_FreeSurface(shot);
+        return face;
     };
-    std::optional<Vector2> head = headAt();
-    ASSERT_TRUE(head);
-    SDL_Surface* shown = app.shot("anim-viewer.png");
-    ASSERT_NE(shown, nullptr);
-    const Face alone = faceAround(*shown, *head, 40);
-    SDL_FreeSurface(shown);
-    EXPECT_GT(alone.skin, 400) << "the head is drawn";
-    EXPECT_GT(alone.glasses, 20) << "the face, with its sunglasses, is turned to the camera";
+    const std::optional<Face> alone = faceShown("anim-viewer.png");
+    ASSERT_TRUE(alone);
+    EXPECT_GT(alone->skin, 400) << "the head is drawn";
+    EXPECT_GT(alone->glasses, 20) << "the face, with its sunglasses, is turned to the camera";
 
     AnimViewer::instance->onPlayerBtnPressed();
     app.frames(20);
     ASSERT_NE(AnimViewerPlayerListPopup::instance.get(), nullptr);
-    head = headAt();
-    ASSERT_TRUE(head);
-    SDL_Surface* choosing = app.shot("anim-viewer-choosing.png");
-    ASSERT_NE(choosing, nullptr);
-    const Face behind = faceAround(*choosing, *head, 40);
-    SDL_FreeSurface(choosing);
-    EXPECT_GT(behind.skin, 300) << "the list leaves the figure in sight";
+    const std::optional<Face> behind = faceShown("anim-viewer-choosing.png");
+    ASSERT_TRUE(behind);
+    EXPECT_GT(behind->skin, 300) << "the list leaves the figure in sight";
 }
 
 } // namespace

@@ -5,10 +5,8 @@
 #include "ar_room/ARRoomLoader.h"
 #include "ar_room/ARRoomManager.h"
 #include "ar_room/ARTapToPlaceObject.h"
-#include "data/PlayerPrefConstants.h"
 #include "platform/engine/Engine.h"
 #include "platform/planes/ARSession.h"
-#include "platform/store/Preferences.h"
 #include "roster_api/RosterManager.h"
 #include "tests/support/OffscreenDesktopApp.h"
 
@@ -23,12 +21,7 @@ namespace {
 TEST(ARRoomLook, ThePlacementMarkerIsDrawnWholeOnTheFloor) {
     OffscreenDesktopApp app("room-look");
     ASSERT_TRUE(app.window->isOpen()) << app.window->error();
-    app.host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
-    app.host->launch();
-    ASSERT_TRUE(app.framesUntil([&] {
-        const Scene* scene = app.host->engine().activeScene();
-        return scene && scene->name() == "Login";
-    }));
+    ASSERT_TRUE(app.launchPastIntro());
     Tile tile;
     tile._id = "z";
     tile.Player = "Zion Hart";
