@@ -350,3 +350,28 @@ TEST_P(SceneDrawing, TheTileChoiceButtonShowsItsCountOnItsPlate) {
     EXPECT_NEAR(digit.x, plate.x, 8);
     EXPECT_NEAR(digit.y, plate.y, 14);
 }
+
+TEST_P(SceneDrawing, TheBadgesShowTheirMarksOnTheSideTurnedToTheCamera) {
+    struct Case {
+        const char* key;
+        const char* face;
+        bool (*mark)(Rgb);
+    };
+    const Case cases[] = {
+        {"ARFirstMintBadge", "Face",
+         [](Rgb c) { return c.r > 120 && c.g > 90 && c.b < 120; }},                           // gold numeral
+        {"ARMVPModBadge", "Face", [](Rgb c) { return c.r > 150 && c.g < 110 && c.b < 110; }}, // red star
+        {"ARVideoButtons", "PlayButton/Face", [](Rgb c) { return c.brightness() > 600; }},    // white sign
+    };
+    for (const Case& badge : cases) {
+        GameObject* made = spawn(badge.key);
+        ASSERT_NE(made, nullptr) << badge.key;
+        made->transform().localPosition = {0, -0.3f, 1.6f};
+        frame(); // turns the face to the camera
+        const Picture shot = frame();
+        const Rgb centre = at(shot, projected(made->Find(badge.face)->transform().position()));
+        EXPECT_TRUE(badge.mark(centre))
+            << badge.key << ": " << centre.r << " " << centre.g << " " << centre.b;
+        app->engine().DestroyImmediate(made);
+    }
+}
