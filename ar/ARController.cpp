@@ -7,10 +7,12 @@
 #include "platform/engine/Fields.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "roster_api/RosterManager.h"
 #include "versus/GamePlayManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tromo {
 
@@ -35,7 +37,8 @@ void ARController::Awake() {
 }
 
 void ARController::OnDestroy() {
-    // The asked frame rate lives on the controller, so the view's end is also the return to the default.
+    // The camera's rate is only wanted while its view is open.
+    Application::setTargetFrameRate(Application::kPlatformFrameRate);
     if (instance.get() == this)
         instance = nullptr;
 }
@@ -46,7 +49,7 @@ void ARController::OnTrackerStarted() {
         return;
     TargetTracker& tracker = assets->tracker();
     cameraFrameFormat = tracker.frameFormat();
-    targetFrameRate = tracker.recommendedFrameRate();
+    Application::setTargetFrameRate(static_cast<int>(std::lround(tracker.recommendedFrameRate())));
 }
 
 namespace {

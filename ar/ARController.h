@@ -26,10 +26,9 @@ public:
     std::vector<platform::Ref<ImageTargetItem>> imageTargetItems;
     platform::Ref<ImageTargetItem> singleDisplayItem;
 
-    // What the tracker asked for when it started: the camera's frame format and the frame rate the app
-    // runs at while the view is open (none: the platform's default).
+    // The camera's frame format the tracker asked for when it started. It also asks for the app's
+    // frame rate while the view is open (Application::targetFrameRate).
     std::optional<platform::PixelFormat> cameraFrameFormat;
-    std::optional<double> targetFrameRate;
 
     static platform::Ref<ARController> instance;
     static platform::Ref<ARController>& Instance() { return instance; }

@@ -1,7 +1,7 @@
 #include "ar/ARTTNButton.h"
 
 #include "platform/engine/Fields.h"
-#include "platform/ui/Text.h"
+#include "platform/render/TextMesh.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ void ARTTNButton::bind(TypeBuilder<ARTTNButton>& b) {
 }
 
 void ARTTNButton::setCount(int count) {
-    if (Text* label = numberLabel.get())
+    if (TextMesh* label = numberLabel.get())
         label->text = std::to_string(count);
 }
 

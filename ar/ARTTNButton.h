@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace tromo::platform {
-class Text;
+class TextMesh;
 }
 
 namespace tromo {
@@ -18,7 +18,7 @@ namespace tromo {
 class ARTTNButton : public platform::Component, public platform::IPointerClickHandler {
     TROMO_COMPONENT(ARTTNButton)
 public:
-    platform::Ref<platform::Text> numberLabel;
+    platform::Ref<platform::TextMesh> numberLabel;
     std::function<void()> onClickCallback;
 
     void setCount(int count);

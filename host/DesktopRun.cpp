@@ -5,6 +5,7 @@
 #include "platform/desktop/DesktopScreenCapture.h"
 #include "platform/desktop/DesktopVideoDecoder.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/RealTimeFrame.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
 
@@ -48,7 +49,6 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     Subscription videoPictures = VideoDecoder::install(videos);
 
     constexpr float kFixedStep = 1.0f / 30.0f;
-    constexpr auto kFrame = std::chrono::microseconds(16667);
     std::unique_ptr<TourRunner> tour;
     if (run.tour)
         tour = std::make_unique<TourRunner>(*run.tour, run.tourOptions, host,
@@ -85,9 +85,12 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
         if (!fixedStep) {
             if (run.seconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= run.seconds)
                 break;
+            // The app may ask for another pace (the AR view runs at its camera's rate); a virtual clock
+            // above keeps its fixed step whatever it asks.
+            const auto period = realTimeFramePeriod(host.engine().clock().targetFrameRate);
             const auto busy = Clock::now() - now;
-            if (busy < kFrame)
-                std::this_thread::sleep_for(kFrame - busy);
+            if (busy < period)
+                std::this_thread::sleep_for(period - busy);
         }
     }
     if (tour)

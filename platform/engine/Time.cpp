@@ -11,6 +11,12 @@ float Time::deltaTime() { return Engine::current().clock().deltaTime; }
 float Time::unscaledDeltaTime() { return Engine::current().clock().unscaledDeltaTime; }
 long Time::frameCount() { return Engine::current().clock().frameCount; }
 
+int Application::targetFrameRate() { return Engine::current().clock().targetFrameRate; }
+void Application::setTargetFrameRate(int framesPerSecond) {
+    // Anything below one frame a second means "no wish of the app's own".
+    Engine::current().clock().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : kPlatformFrameRate;
+}
+
 int Screen::width() { return Engine::current().screen().width; }
 int Screen::height() { return Engine::current().screen().height; }
 ScreenOrientation Screen::orientation() { return Engine::current().screen().orientation; }

@@ -14,6 +14,9 @@ struct FrameClock {
     // for another thread. False (headless, fixed-step runs) is a virtual clock, where a frame may wait a
     // moment for outside work so that the clock does not run far ahead of it. The front end sets it.
     bool realTime = false;
+    // The frames a second the app asks for; a real-time front end paces its frames to it. -1 is the
+    // platform's own rate. A virtual clock ignores it: its step is the front end's choice.
+    int targetFrameRate = -1;
 };
 
 class Time {
@@ -23,6 +26,14 @@ public:
     static float deltaTime();
     static float unscaledDeltaTime();
     static long frameCount();
+};
+
+// The running application as the app sees it.
+class Application {
+public:
+    static constexpr int kPlatformFrameRate = -1;
+    static int targetFrameRate();
+    static void setTargetFrameRate(int framesPerSecond);
 };
 
 } // namespace tromo::platform

@@ -6,6 +6,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Collider.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/render/TextMesh.h"
 #include "platform/ui/Text.h"
 #include "tests/ar/ArFixture.h"
 

@@ -111,12 +111,16 @@ TEST_F(Tutorial, EachStateShowsItsOwnPageInFrontOfEveryCanvas) {
     EXPECT_FALSE(Utils::ARTutorial()) << "the tour is recorded as done";
 }
 
-TEST_F(Tutorial, TheGamePlayManagersTemplateIsTheCataloguedOne) {
+TEST_F(Tutorial, TheOverlayIsBuiltFromTheCataloguedTemplateLoadedAtStartUp) {
+    EXPECT_EQ(GamePlayManager::instance->ARTutorialManagerPrefab.key, "ARTutorialManager");
+    EXPECT_TRUE(services().content->isKept("ARTutorialManager")) << "loaded once, before the AR view opens";
+    ARTutorialManager* tutorial = start();
+    ASSERT_TRUE(tutorial) << "the kept template builds at once";
     auto handle = services().content->load<PrefabAsset>("ARTutorialManager");
     ASSERT_TRUE(app->runUntil([&] { return handle.isDone(); }, 5));
     ASSERT_TRUE(handle.succeeded());
-    EXPECT_EQ(handle.result()->prefab.data, GamePlayManager::instance->ARTutorialManagerPrefab)
-        << "content/ar/ARTutorialManager.json and the game-play manager's copy in the start-up scene differ";
+    EXPECT_EQ(tutorial->gameObject().name(), handle.result()->prefab.data.value("name", ""));
+    EXPECT_EQ(tutorial->tutorials.size(), handle.result()->prefab.data["components"][2]["tutorials"].size());
     handle.release();
 }
 

@@ -1,5 +1,6 @@
 #include "ar/ARTTNButton.h"
 #include "data/PreferenceAccessors.h"
+#include "platform/render/TextMesh.h"
 #include "platform/ui/Text.h"
 #include "roster_ui/TTNListPopup.h"
 #include "tests/ar/ARSceneFixture.h"

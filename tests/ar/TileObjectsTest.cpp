@@ -1,6 +1,7 @@
 #include "ar/ARVideoButtons.h"
 #include "assets/AssetManager.h"
 #include "home/EventInfo.h"
+#include "platform/engine/Time.h"
 #include "tests/ar/ARSceneFixture.h"
 
 #include <cmath>
@@ -109,24 +110,33 @@ TEST_F(ARRun, TheFigureIsDressedForTheTileOnItsTarget) {
     EXPECT_FALSE(avery.rotatingGoldDustObject->activeSelf());
 }
 
-TEST_F(ARRun, TheControllerTakesTheTrackersFrameFormatAndRateOnceItStarts) {
+TEST_F(ARRun, TheControllerTakesTheTrackersFrameFormatAndRateOnceItStartsAndGivesTheRateBack) {
     openView();
     auto& assetManager = platform::GameObject::Create("AssetManager").AddComponent<AssetManager>();
     TargetTracker& tracker = assetManager.tracker();
     auto& second = platform::GameObject::Create("Controller").AddComponent<ARController>();
-    EXPECT_FALSE(second.targetFrameRate);
+    // Whatever the view's own controller asked for, this one asks only once its tracker starts.
+    platform::Application::setTargetFrameRate(platform::Application::kPlatformFrameRate);
+    app->step();
+    EXPECT_EQ(platform::Application::targetFrameRate(), platform::Application::kPlatformFrameRate);
     tracker.initialize();
     ASSERT_TRUE(app->runUntil(
         [&] {
             tracker.deliver();
-            return second.targetFrameRate.has_value();
+            return second.cameraFrameFormat.has_value();
         },
         2));
-    EXPECT_EQ(*second.targetFrameRate, tracker.recommendedFrameRate());
+    const int cameraRate = static_cast<int>(tracker.recommendedFrameRate());
+    EXPECT_EQ(platform::Application::targetFrameRate(), cameraRate) << "the camera's recommended rate";
     EXPECT_EQ(second.cameraFrameFormat, platform::PixelFormat::Rgb8);
+    platform::Engine::current().Destroy(&second.gameObject());
+    app->step();
+    EXPECT_EQ(platform::Application::targetFrameRate(), platform::Application::kPlatformFrameRate)
+        << "the view's end gives the rate back to the platform";
     // A controller made after the start asks at once.
     auto& third = platform::GameObject::Create("Controller").AddComponent<ARController>();
-    EXPECT_TRUE(third.targetFrameRate);
+    EXPECT_EQ(platform::Application::targetFrameRate(), cameraRate);
+    EXPECT_TRUE(third.cameraFrameFormat);
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include "ar_room/TromoAnywhereUI.h"
 #include "data/ConfigManager.h"
 #include "data/PreferenceAccessors.h"
+#include "platform/engine/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Services.h"
 #include "platform/engine/Transform.h"
 #include "platform/planes/ARPlaneManager.h"
 #include "platform/planes/ARSession.h"
@@ -36,16 +38,6 @@ using namespace tromo::platform;
 using namespace tromo::testing;
 
 namespace {
-
-// A tutorial overlay that only remembers its state.
-class RoomTutorial : public Component, public ARTutorialControl {
-    TROMO_COMPONENT(RoomTutorial)
-public:
-    ARTutorialState state = ARTutorialState::NONE;
-    ARTutorialState State() const override { return state; }
-    void State(ARTutorialState next) override { state = next; }
-};
-void RoomTutorial::bind(TypeBuilder<RoomTutorial>&) {}
 
 Tile tile(std::string id, std::string player, std::string level) {
     Tile t;
@@ -247,9 +239,7 @@ TEST_F(ARRoom, WithoutATileThePlayerListOpensAndClosingItLeavesAnEmptyRoom) {
 }
 
 TEST_F(ARRoom, WithTheTutorialRunningTheBackButtonWorksOnlyInItsBackStep) {
-    TypeRegistry::instance().add<RoomTutorial>();
     GamePlayManager& gamePlay = *GamePlayManager::instance;
-    gamePlay.ARTutorialManagerPrefab = {{"name", "Tutorial"}, {"components", {{{"type", "RoomTutorial"}}}}};
     gamePlay.InitARTutorialIfAvailable();
     ASSERT_TRUE(gamePlay.IsARTutorialAvailable());
     enter(tile("z", "Zion Hart", "MVP"));
@@ -311,11 +301,17 @@ TEST_F(ARRoom, TheLightFollowsTheEstimatesAndKeepsWhatAFrameLacks) {
 }
 
 TEST_F(ARRoom, InLandscapeTheRoomTurnsTheScreenAndLeavingPutsEverythingBack) {
-    GameObject& version = GameObject::Create("Version Canvas");
-    Engine::current().DontDestroyOnLoad(version);
+    // The app's version overlay, which the start-up scene leaves over every scene.
+    GameObject* overlay = Engine::current().Find("Version Canvas");
+    ASSERT_TRUE(overlay);
+    const Ref<GameObject> version(overlay);
+    const Text* label = overlay->GetComponentInChildren<Text>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, "v" + services().device->appVersion());
     Utils::setARLandscape(true);
     enter(tile("z", "Zion Hart", "MVP"));
-    EXPECT_FALSE(version.activeSelf()) << "the version overlay stays out of the room";
+    ASSERT_TRUE(version);
+    EXPECT_FALSE(version->activeSelf()) << "the version overlay stays out of the room";
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
     EXPECT_TRUE(app->object("Canvas/LandscapeUI"));
     EXPECT_FALSE(app->object("Canvas/PortraitUI"));
@@ -323,7 +319,8 @@ TEST_F(ARRoom, InLandscapeTheRoomTurnsTheScreenAndLeavingPutsEverythingBack) {
     room().OnBackBtnClick();
     ASSERT_TRUE(app->runUntilScene("Login", 5));
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
-    EXPECT_TRUE(version.activeSelf());
+    ASSERT_TRUE(version) << "the overlay outlives the room";
+    EXPECT_TRUE(version->activeSelf());
 }
 
 TEST_F(ARRoom, OnTheDesktopKeysWalkAndARightDragLooksAround) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/BuildSettings.h"
+#include "data/PlayerPrefConstants.h"
 #include "host/AppHost.h"
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopVideoDecoder.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Log.h"
+#include "platform/store/Preferences.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -69,6 +71,21 @@ struct OffscreenDesktopApp {
         for (int i = 0; i < most && !done(); ++i)
             frames(1);
         return done();
+    }
+    // Runs frames until the named scene is the active one.
+    bool framesUntilScene(const std::string& name, int most = 900) {
+        return framesUntil(
+            [&] {
+                const platform::Scene* scene = host->engine().activeScene();
+                return scene && scene->name() == name;
+            },
+            most);
+    }
+    // Launches the app as one that has shown its intro before, and runs it to "Login".
+    bool launchPastIntro() {
+        host->preferences().setInt(PlayerPrefConstants::IS_FRESH_INSTALL, 1);
+        host->launch();
+        return framesUntilScene("Login");
     }
     // The last frame as RGBA pixels (the caller frees it), saved as `name` in the data folder first; none
     // when it cannot be written or read.

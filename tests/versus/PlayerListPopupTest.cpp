@@ -20,16 +20,6 @@ using namespace tromo::testing;
 
 namespace {
 
-// A tutorial overlay that only remembers its state.
-class RecordingTutorial : public Component, public ARTutorialControl {
-    TROMO_COMPONENT(RecordingTutorial)
-public:
-    ARTutorialState state = ARTutorialState::NONE;
-    ARTutorialState State() const override { return state; }
-    void State(ARTutorialState next) override { state = next; }
-};
-void RecordingTutorial::bind(TypeBuilder<RecordingTutorial>&) {}
-
 Tile tile(std::string id, std::string player, std::string level, bool demo = false) {
     Tile t;
     t._id = std::move(id);
@@ -146,9 +136,6 @@ TEST_F(PlayerList, InLandscapeThePanelTurnsAndTheCanvasMatchesTheWidth) {
 }
 
 TEST_F(PlayerList, TheTutorialIsLedThroughTheChoiceAndEndsForGood) {
-    TypeRegistry::instance().add<RecordingTutorial>();
-    gamePlay().ARTutorialManagerPrefab = {{"name", "Tutorial"},
-                                          {"components", {{{"type", "RecordingTutorial"}}}}};
     gamePlay().InitARTutorialIfAvailable();
     ASSERT_TRUE(gamePlay().IsARTutorialAvailable()) << "due on a fresh install, in portrait";
     GameObject* first = gamePlay().AR_TutorialManager.get();

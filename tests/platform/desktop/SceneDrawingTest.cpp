@@ -1,6 +1,7 @@
 // The 3D world as the desktop front end draws it: a camera picture behind figures from the content pack,
 // lit by the scene's light, nearer solids covering farther ones, texts sized by distance.
 
+#include "ar/ARTTNButton.h"
 #include "platform/desktop/DesktopScreenCapture.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/UiRenderer.h"
@@ -10,6 +11,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Texture.h"
 #include "tests/units/FigureFixture.h"
+#include "units/ChalkSmokeVFX.h"
 #include "units/LevelText.h"
 
 #include <cstdlib>
@@ -164,8 +166,8 @@ TEST_P(SceneDrawing, FiguresStandLitOnThePictureAndTheNearerHidesTheFarther) {
     EXPECT_TRUE(isBlue(at(shot, projected({0.7f, 0.3f, 6.85f}))));
 
     // The face is lit from the camera's left: its left cheek is brighter than its right.
-    const Rgb left = at(shot, projected({-0.08f, 0.85f, 3.91f}));
-    const Rgb right = at(shot, projected({0.08f, 0.85f, 3.91f}));
+    const Rgb left = at(shot, projected({-0.08f, 0.72f, 3.91f}));
+    const Rgb right = at(shot, projected({0.08f, 0.72f, 3.91f}));
     EXPECT_GT(left.brightness(), right.brightness() + 60)
         << left.brightness() << " vs " << right.brightness();
     EXPECT_GT(right.brightness(), 60) << "the side away from the light still gets the ambient light";
@@ -302,4 +304,74 @@ TEST_P(SceneDrawing, AMaterialsPictureIsDrawnUprightOnItsSurface) {
     const Picture shot = frame();
     EXPECT_TRUE(isRed(at(shot, projected({0, 0.3f, 3}))));
     EXPECT_TRUE(isBlue(at(shot, projected({0, -0.3f, 3}))));
+}
+
+TEST_P(SceneDrawing, AFiguresHeadSitsOnItsJerseyAndItsChalkDustRisesClearOfTheHips) {
+    GameObject* figure = stand("Zion Hart", {0, -1, 4}, {0.9f, 0.05f, 0.05f, 1});
+    ASSERT_NE(figure, nullptr);
+    GameObject* shorts = figure->Find("Model/Uniform/Shorts");
+    ASSERT_NE(shorts, nullptr);
+    shorts->GetComponent<SkinnedMeshRenderer>()->material()->color = {0.05f, 0.05f, 0.9f, 1};
+    figure->Find("Model")->GetComponent<ChalkSmokeVFX>()->PlayChalkDust();
+    const Picture shot = frame();
+    ASSERT_FALSE(shot.isEmpty());
+
+    // Up the middle of the figure from the top of the jersey to the middle of the face, never the
+    // picture behind it.
+    const Vector2 shoulders = projected({0, 0.58f, 3.85f});
+    const Vector2 face = projected({0, 0.74f, 3.87f});
+    ASSERT_GT(shoulders.y, face.y + 20);
+    int seeThrough = 0;
+    for (float y = face.y; y <= shoulders.y; y += 1) {
+        const Rgb c = at(shot, {shoulders.x, y});
+        seeThrough += std::abs(c.r - 40) < 12 && std::abs(c.g - 160) < 12 && std::abs(c.b - 170) < 12 ? 1 : 0;
+    }
+    EXPECT_EQ(seeThrough, 0) << "pixels of the camera picture between the jersey and the head";
+    // The dust is thrown up over the head; the shorts stay in sight.
+    EXPECT_TRUE(isBlue(at(shot, projected({0, -0.15f, 3.85f})))) << "the hips are covered";
+    const int overHead = static_cast<int>(projected({0, 0.9f, 4}).y);
+    int dustPixels = 0;
+    for (int y = 0; y < overHead; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            dustPixels += at(shot, {static_cast<float>(x), static_cast<float>(y)}).brightness() > 600 ? 1 : 0;
+    EXPECT_GT(dustPixels, 300) << "the chalk is seen over the head";
+}
+
+TEST_P(SceneDrawing, TheTileChoiceButtonShowsItsCountOnItsPlate) {
+    GameObject* button = spawn("ARTTNButton");
+    ASSERT_NE(button, nullptr);
+    button->transform().localPosition = {0, -0.3f, 1.6f};
+    button->GetComponent<ARTTNButton>()->setCount(3);
+    const Picture shot = frame();
+    EXPECT_EQ(ui->scene().lastFrame().texts, 1);
+    const auto [digit, digitPixels] = centreOf(shot, [](Rgb c) { return c.brightness() > 700; });
+    EXPECT_GT(digitPixels, 200) << "the count in white";
+    const Vector2 plate = projected(button->Find("Plate")->transform().position());
+    EXPECT_NEAR(digit.x, plate.x, 8);
+    EXPECT_NEAR(digit.y, plate.y, 14);
+}
+
+TEST_P(SceneDrawing, TheBadgesShowTheirMarksOnTheSideTurnedToTheCamera) {
+    struct Case {
+        const char* key;
+        const char* face;
+        bool (*mark)(Rgb);
+    };
+    const Case cases[] = {
+        {"ARFirstMintBadge", "Face",
+         [](Rgb c) { return c.r > 120 && c.g > 90 && c.b < 120; }},                           // gold numeral
+        {"ARMVPModBadge", "Face", [](Rgb c) { return c.r > 150 && c.g < 110 && c.b < 110; }}, // red star
+        {"ARVideoButtons", "PlayButton/Face", [](Rgb c) { return c.brightness() > 600; }},    // white sign
+    };
+    for (const Case& badge : cases) {
+        GameObject* made = spawn(badge.key);
+        ASSERT_NE(made, nullptr) << badge.key;
+        made->transform().localPosition = {0, -0.3f, 1.6f};
+        frame(); // turns the face to the camera
+        const Picture shot = frame();
+        const Rgb centre = at(shot, projected(made->Find(badge.face)->transform().position()));
+        EXPECT_TRUE(badge.mark(centre))
+            << badge.key << ": " << centre.r << " " << centre.g << " " << centre.b;
+        app->engine().DestroyImmediate(made);
+    }
 }
