@@ -82,6 +82,7 @@
 #include "home/NotificationBar.h"
 #include "home/TipOfTheDayController.h"
 #include "home/TipOfTheDayManager.h"
+#include "home/EventStageView.h"
 #include "home/HomeVersusEvent.h"
 #include "home/LimitedTimeEvent.h"
 #include "home/PlayerGroupEvent.h"
@@ -244,6 +245,7 @@ void registerAppTypes() {
     types.add<HomeManager>();
     types.add<HomeMenuEventManager>();
     types.add<HomeVersusEvent>();
+    types.add<EventStageView>();
     types.add<LimitedTimeEvent>();
     types.add<PlayerGroupEvent>();
     types.add<SantaSleighFliesEvent>();
