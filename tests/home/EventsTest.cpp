@@ -14,6 +14,7 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
 #include "services/docdb/DocumentDatabaseModule.h"
 #include "tests/home/HomeFixture.h"
 #include "tests/services/docdb/DevstackTestServer.h"
@@ -264,6 +265,26 @@ TEST_F(HomeEvents, TheDisplaysStandFiguresAtTheirHeightsWithTheirAnimationsAndLe
     app().advance(2);
     EXPECT_EQ(usersOfFigure(drawn), -1) << "released 10 s after its last user";
     EXPECT_EQ(usersOfFigure("Zion Hart"), 1) << "the other displays keep theirs";
+}
+
+TEST_F(HomeEvents, ADisplayLivesOnTheHomePageAndLeavesTheScreenWithIt) {
+    publish("versus", {{"display", "HomeVersusEvent"}, {"players", {"Zion Hart", "Amari Wells"}}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<HomeVersusEvent>() != nullptr; }));
+    app().step();
+    const RectTransform& shown = *display<HomeVersusEvent>()->gameObject().rectTransform();
+    const auto onScreen = [&] {
+        const Rect r = screenRect(shown);
+        return r.x < 1080 && r.x + r.width > 0;
+    };
+    EXPECT_TRUE(onScreen());
+    for (const char* page : {"RostersButton", "MarketButton", "StadiumButton"}) {
+        ASSERT_TRUE(app().click(std::string("Canvas/NavigationBar/") + page));
+        app().advance(0.3f);
+        EXPECT_FALSE(onScreen()) << "the display is not on the page of " << page;
+    }
+    ASSERT_TRUE(app().click("Canvas/NavigationBar/HomeButton"));
+    app().advance(0.3f);
+    EXPECT_TRUE(onScreen());
 }
 
 TEST_F(HomeEvents, TwoGroupEventsOnOneDisplayShowTheWinnersFiguresAndThenTheOthers) {
