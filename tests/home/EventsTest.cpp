@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -244,6 +245,13 @@ TEST_F(HomeEvents, TheDisplaysStandFiguresAtTheirHeightsWithTheirAnimationsAndLe
     EXPECT_EQ(group.loadHandlers.size(), 2u);
 
     LimitedTimeEvent& limited = *display<LimitedTimeEvent>();
+    // Each stage stands apart, out of sight of the others' cameras.
+    const float stages[] = {versus.rootObjectTransform->transform().position().x,
+                            group.rootObjectTransform->transform().position().x,
+                            limited.rootObjectTransform->transform().position().x};
+    EXPECT_GE(std::abs(stages[0] - stages[1]), 50);
+    EXPECT_GE(std::abs(stages[1] - stages[2]), 50);
+    EXPECT_GE(std::abs(stages[0] - stages[2]), 50);
     GameObject& character = *limited.currentCharacter;
     EXPECT_FALSE(character.GetComponent<BaseUnit>()->enabled())
         << "the home player moves it, not its own cycle";
