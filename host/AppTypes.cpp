@@ -82,6 +82,7 @@
 #include "home/NotificationBar.h"
 #include "home/TipOfTheDayController.h"
 #include "home/TipOfTheDayManager.h"
+#include "home/EventDisplayCarousel.h"
 #include "home/EventStageView.h"
 #include "home/HomeVersusEvent.h"
 #include "home/LimitedTimeEvent.h"
@@ -246,6 +247,7 @@ void registerAppTypes() {
     types.add<HomeMenuEventManager>();
     types.add<HomeVersusEvent>();
     types.add<EventStageView>();
+    types.add<EventDisplayCarousel>();
     types.add<LimitedTimeEvent>();
     types.add<PlayerGroupEvent>();
     types.add<SantaSleighFliesEvent>();

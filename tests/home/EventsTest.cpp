@@ -2,6 +2,7 @@
 #include "data/ConfigManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "home/CountdownText.h"
+#include "home/EventDisplayCarousel.h"
 #include "home/EventInfo.h"
 #include "home/EventManager.h"
 #include "home/HomeMenuEventManager.h"
@@ -13,6 +14,7 @@
 #include "home/UtcClock.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/render/Animator.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "services/docdb/DocumentDatabaseModule.h"
@@ -293,6 +295,33 @@ TEST_F(HomeEvents, ADisplayLivesOnTheHomePageAndLeavesTheScreenWithIt) {
     ASSERT_TRUE(app().click("Canvas/NavigationBar/HomeButton"));
     app().advance(0.3f);
     EXPECT_TRUE(onScreen());
+}
+
+TEST_F(HomeEvents, DisplaysUpTogetherTakeTurnsInTheirPlaceOnThePage) {
+    publish("versus", {{"display", "HomeVersusEvent"}, {"players", {"Zion Hart", "Amari Wells"}}});
+    publish("group", {{"display", "PlayerGroupEvent"}, {"players", {"Nikolai Varga"}}});
+    ASSERT_TRUE(showsWithin(5, [this] {
+        auto* group = display<PlayerGroupEvent>();
+        return display<HomeVersusEvent>() && group && group->playerPosition->children().size() == 1;
+    }));
+    app().step();
+    const auto* carousel = app().find<EventDisplayCarousel>();
+    ASSERT_NE(carousel, nullptr);
+    const auto alphaOf = [](const DisplayEvent* shown) {
+        return CanvasGroup::effectOn(shown->gameObject()).alpha;
+    };
+    const DisplayEvent* first = carousel->shown()->GetComponent<DisplayEvent>();
+    const DisplayEvent* second = first == display<HomeVersusEvent>()
+                                     ? static_cast<DisplayEvent*>(display<PlayerGroupEvent>())
+                                     : display<HomeVersusEvent>();
+    EXPECT_FLOAT_EQ(alphaOf(first), 1);
+    EXPECT_FLOAT_EQ(alphaOf(second), 0) << "one display at a time in the one place";
+    app().advance(carousel->secondsPerDisplay);
+    EXPECT_EQ(carousel->shown(), &second->gameObject());
+    EXPECT_FLOAT_EQ(alphaOf(first), 0);
+    EXPECT_FLOAT_EQ(alphaOf(second), 1);
+    app().advance(carousel->secondsPerDisplay);
+    EXPECT_EQ(carousel->shown(), &first->gameObject()) << "and round again";
 }
 
 TEST_F(HomeEvents, TwoGroupEventsOnOneDisplayShowTheWinnersFiguresAndThenTheOthers) {
