@@ -13,6 +13,9 @@
 #include "platform/ui/Text.h"
 #include "units/BaseUnit.h"
 
+#include <cmath>
+#include <set>
+
 namespace tromo {
 
 using namespace platform;
@@ -34,13 +37,35 @@ const std::shared_ptr<EventInfo>& DisplayEvent::eventInfo() const {
     return eventInfo_;
 }
 
+namespace {
+
+// How far apart the displays' stages stand: further than a stage's camera sees.
+constexpr float kStageSpacing = 100;
+
+// The first place along x that no other display's stage holds. Each display's camera is framed on its own
+// stage, and would see the figures of another standing at the same place.
+Vector3 freeStagePlace(const GameObject& root) {
+    std::set<long> taken;
+    for (const DisplayEvent* other : Engine::current().FindObjectsOfType<DisplayEvent>(true)) {
+        const GameObject* stage = other->rootObjectTransform.get();
+        if (stage && stage != &root && !stage->parent())
+            taken.insert(std::lround(stage->transform().localPosition.x / kStageSpacing));
+    }
+    long slot = 0;
+    while (taken.contains(slot))
+        ++slot;
+    return {static_cast<float>(slot) * kStageSpacing, 0, 0};
+}
+
+} // namespace
+
 void DisplayEvent::OnEnable() {
     GameObject* root = rootObjectTransform.get();
     if (!root)
         return;
     root->setParent(nullptr);
     Transform& t = root->transform();
-    t.localPosition = Vector3{};
+    t.localPosition = freeStagePlace(*root);
     t.localRotation = Quaternion::identity();
     t.localScale = Vector3::one();
 }

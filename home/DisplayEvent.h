@@ -27,6 +27,8 @@ struct PlayerConfig;
 class DisplayEvent : public platform::Component {
 public:
     // An optional 3D root that belongs to the display but lives outside the UI; it goes with the display.
+    // Each display's root stands at a place of its own along x, so that the camera framed on one display's
+    // figures sees none of another's.
     platform::Ref<platform::GameObject> rootObjectTransform;
     // Seconds to the next self-check.
     float interval = 1;

@@ -84,6 +84,8 @@
 #include "home/NotificationBar.h"
 #include "home/TipOfTheDayController.h"
 #include "home/TipOfTheDayManager.h"
+#include "home/EventDisplayCarousel.h"
+#include "home/EventStageView.h"
 #include "home/HomeVersusEvent.h"
 #include "home/LimitedTimeEvent.h"
 #include "home/PlayerGroupEvent.h"
@@ -248,6 +250,8 @@ void registerAppTypes() {
     types.add<HomeManager>();
     types.add<HomeMenuEventManager>();
     types.add<HomeVersusEvent>();
+    types.add<EventStageView>();
+    types.add<EventDisplayCarousel>();
     types.add<LimitedTimeEvent>();
     types.add<PlayerGroupEvent>();
     types.add<SantaSleighFliesEvent>();

@@ -247,7 +247,7 @@ Affine Affine::normals() const {
 }
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts, TextureCache& textures)
-    : renderer_(renderer), fonts_(fonts), textures_(textures), depth_(renderer) {}
+    : renderer_(renderer), fonts_(fonts), textures_(textures), depth_(renderer), targetDepth_(renderer) {}
 
 std::optional<Vector2> SceneRenderer::project(Vector3 world) const {
     if (!view_.valid)
@@ -258,7 +258,7 @@ std::optional<Vector2> SceneRenderer::project(Vector3 world) const {
     return Vector2{view_.centreX + v.x / v.z * view_.scale, view_.centreY - v.y / v.z * view_.scale};
 }
 
-void SceneRenderer::draw(int width, int height) {
+void SceneRenderer::beginView(int width, int height) {
     width_ = width;
     height_ = height;
     stats_ = {};
@@ -267,7 +267,10 @@ void SceneRenderer::draw(int width, int height) {
     vertexDepths_.clear();
     triangleTextures_.clear();
     items_.clear();
+}
 
+void SceneRenderer::draw(int width, int height) {
+    beginView(width, height);
     Camera* camera = Camera::main();
     const Color plain = camera ? camera->backgroundColor : Color::black();
     SDL_SetRenderDrawColor(renderer_, byte(plain.r), byte(plain.g), byte(plain.b), 255);
@@ -292,11 +295,22 @@ void SceneRenderer::draw(int width, int height) {
             SDL_RenderCopyF(renderer_, texture, nullptr, &picture);
         }
     }
-    const Transform& eye = camera->transform();
+    drawWorld(*camera, picture, depth_);
+}
+
+void SceneRenderer::drawTarget(const Camera& camera, int width, int height) {
+    beginView(width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    drawWorld(camera, {0, 0, static_cast<float>(width), static_cast<float>(height)}, targetDepth_);
+}
+
+void SceneRenderer::drawWorld(const Camera& camera, SDL_FRect picture, DepthPass& depth) {
+    const Transform& eye = camera.transform();
     view_.valid = true;
     view_.eye = eye.position();
     view_.toView = Quaternion::Inverse(eye.rotation());
-    view_.scale = picture.h / 2 / std::tan(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
+    view_.scale = picture.h / 2 / std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
     view_.centreX = picture.x + picture.w / 2;
     view_.centreY = picture.y + picture.h / 2;
 
@@ -325,7 +339,7 @@ void SceneRenderer::draw(int width, int height) {
         else
             ++it;
     }
-    drawItems();
+    drawItems(depth);
 }
 
 const SceneRenderer::Solid& SceneRenderer::solidOf(const Mesh& mesh) {
@@ -559,7 +573,7 @@ void SceneRenderer::addTexts() {
     }
 }
 
-void SceneRenderer::drawItems() {
+void SceneRenderer::drawItems(DepthPass& depth) {
     // Far to near; equal depths keep the order they were found in, so a frame repeats exactly.
     std::stable_sort(items_.begin(), items_.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
@@ -574,7 +588,7 @@ void SceneRenderer::drawItems() {
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         }
     }
-    if (depth_.draw(
+    if (depth.draw(
             width_, height_,
             {vertices_, vertexDepths_, triangleTextures_, solidTriangles_, seeThroughTriangles_, kNear})) {
         stats_.depthBuffer = true;

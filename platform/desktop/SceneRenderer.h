@@ -60,6 +60,10 @@ public:
 
     // Clears the current target (`width` x `height` pixels) and draws the world on it.
     void draw(int width, int height);
+    // Clears the current target (`width` x `height` pixels, a camera's target texture) to transparent and
+    // draws the world on it as `camera` sees it, without its background: what is not drawn lets the UI
+    // under the image show through.
+    void drawTarget(const Camera& camera, int width, int height);
 
     const FrameStats& lastFrame() const { return stats_; }
     // Where a world point landed in the last frame, in pixels from the target's top-left corner; none
@@ -112,6 +116,9 @@ private:
         bool blends;         // see-through: a glass, a text's letters
     };
 
+    void beginView(int width, int height);
+    // The world as `camera` sees it through `picture` (the part of the target its view fills).
+    void drawWorld(const Camera& camera, SDL_FRect picture, DepthPass& depth);
     const Solid& solidOf(const Mesh& mesh);
     Surface surfaceOf(const Renderer& renderer);
     void addRenderer(Renderer& renderer);
@@ -120,7 +127,7 @@ private:
                   const std::vector<std::uint8_t>* follows, const Surface& surface);
     void addTexts();
     SDL_Color shade(const Surface& surface, Vector3 normal, Vector3 toEye) const;
-    void drawItems();
+    void drawItems(DepthPass& depth);
     // Without a depth buffer: every triangle and text far to near.
     void drawInDepthOrder();
 
@@ -135,6 +142,9 @@ private:
     std::map<std::tuple<int, float, float, float>, Solid> solids_;
     std::map<std::uint64_t, Binding> bindings_;
     DepthPass depth_;
+    // The views drawn into camera textures have a depth buffer of their own: one shared with the screen's
+    // would be made again at each change of size, twice a frame.
+    DepthPass targetDepth_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<float> vertexDepths_;
     std::vector<std::uint32_t> solidTriangles_;

@@ -57,7 +57,7 @@ int textWidth(TTF_Font* font, const std::string& text) {
 } // namespace
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), textures_(renderer), scene_(renderer, fonts_, textures_) {
+    : renderer_(renderer), textures_(renderer), scene_(renderer, fonts_, textures_), targets_(renderer) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     TextMeasure measure;
     measure.width = [this](const TextRun& run) {
@@ -99,6 +99,7 @@ void UiRenderer::setClip(const std::optional<Rect>& clip) {
 void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
     screenHeight_ = screenHeight;
     SDL_RenderSetClipRect(renderer_, nullptr);
+    targets_.draw(scene_);
     scene_.draw(screenWidth, screenHeight);
 
     // The label of the field being edited gets the caret, blinking twice a second.
@@ -351,10 +352,12 @@ void UiRenderer::evictUnusedSprites() {
 
 void UiRenderer::drawRawImage(const UiDrawItem& item, const RawImage& image) {
     const Color tint = image.color;
-    SDL_Texture* uploaded = textures_.pixels(image.texture);
+    SDL_Texture* uploaded = targets_.texture(image.texture.get());
+    if (!uploaded)
+        uploaded = textures_.pixels(image.texture);
     if (!uploaded) {
-        // NOTE: off-screen views are not drawn here yet, nor is a video before its first picture: their
-        // surface shows as a dark panel.
+        // NOTE: a video before its first picture, or a camera's texture before the camera first drew into
+        // it, shows as a dark panel.
         fillRect(item.rect, {tint.r * 0.08f, tint.g * 0.08f, tint.b * 0.1f, tint.a * item.groupAlpha});
         return;
     }

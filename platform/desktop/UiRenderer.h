@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/desktop/CameraTargets.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/TextureCache.h"
@@ -25,7 +26,7 @@ class Texture;
 
 // Draws the UI tree the way the canvases order it (UiDrawItem list: back to front) over the 3D world seen
 // by the main camera (SceneRenderer) onto an SDL renderer whose current target is as large as the
-// engine's screen: images (colours, sprites, fills, rounded
+// engine's screen, once the cameras that draw into textures have drawn (CameraTargets): images (colours, sprites, fills, rounded
 // shapes), text through SDL2_ttf with the rich-text colours and bold, canvas-group alpha, mask clipping,
 // and the caret of the focused input field. While it lives, Text measures with its fonts.
 class UiRenderer {
@@ -35,7 +36,8 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Draws the 3D world and then every visible graphic over it. `time` drives the caret's blink.
+    // Draws the cameras' texture views, the 3D world and then every visible graphic over it. `time` drives
+    // the caret's blink.
     void draw(int screenWidth, int screenHeight, float time);
 
     FontLibrary& fonts() { return fonts_; }
@@ -58,8 +60,9 @@ private:
     };
 
     void drawImage(const UiDrawItem& item, const Image& image);
-    // A run-time texture that holds its pixels (a camera picture) is uploaded when they change and drawn;
-    // any other shows as a dark panel.
+    // A run-time texture that holds its pixels (a camera picture) is uploaded when they change and drawn,
+    // one a camera draws into shows that camera's view over what lies behind it; any other shows as a
+    // dark panel.
     void drawRawImage(const UiDrawItem& item, const RawImage& image);
     void drawText(const UiDrawItem& item, const Text& text, bool caret);
     // The drop-down's own marks: the arrow of its field, pointing down when closed and up when open,
@@ -79,6 +82,7 @@ private:
     FontLibrary fonts_;
     TextureCache textures_;
     SceneRenderer scene_;
+    CameraTargets targets_;
     int screenHeight_ = 0;
     long frame_ = 0;
     std::map<std::string, CachedSprite> sprites_;

@@ -18,15 +18,30 @@ void Camera::bind(TypeBuilder<Camera>& b) {
 
 Camera* Camera::main() {
     Engine* engine = Engine::find();
-    return engine ? engine->FindObjectOfType<Camera>() : nullptr;
+    if (!engine)
+        return nullptr;
+    for (Camera* camera : engine->FindObjectsOfType<Camera>()) {
+        if (!camera->targetTexture)
+            return camera;
+    }
+    return nullptr;
+}
+
+int Camera::pixelWidth() const {
+    return targetTexture ? targetTexture->width() : Screen::width();
+}
+
+int Camera::pixelHeight() const {
+    return targetTexture ? targetTexture->height() : Screen::height();
 }
 
 float Camera::focalLength() const {
-    float viewHeight = static_cast<float>(Screen::height());
-    if (backgroundTexture && backgroundTexture->width() > 0 && backgroundTexture->height() > 0) {
+    float viewHeight = static_cast<float>(pixelHeight());
+    if (!targetTexture && backgroundTexture && backgroundTexture->width() > 0 &&
+        backgroundTexture->height() > 0) {
         const float w = static_cast<float>(backgroundTexture->width());
         const float h = static_cast<float>(backgroundTexture->height());
-        viewHeight = h * std::min(static_cast<float>(Screen::width()) / w, viewHeight / h);
+        viewHeight = h * std::min(static_cast<float>(pixelWidth()) / w, viewHeight / h);
     }
     const float halfAngle = fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f;
     return viewHeight * 0.5f / std::tan(halfAngle);
@@ -34,8 +49,8 @@ float Camera::focalLength() const {
 
 Ray Camera::ScreenPointToRay(Vector2 screenPosition) const {
     const float f = focalLength();
-    const Vector3 local{(screenPosition.x - static_cast<float>(Screen::width()) * 0.5f) / f,
-                        (screenPosition.y - static_cast<float>(Screen::height()) * 0.5f) / f, 1.0f};
+    const Vector3 local{(screenPosition.x - static_cast<float>(pixelWidth()) * 0.5f) / f,
+                        (screenPosition.y - static_cast<float>(pixelHeight()) * 0.5f) / f, 1.0f};
     const Transform& t = transform();
     return Ray{t.position(), (t.rotation() * local).normalized()};
 }
@@ -45,8 +60,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
     const Vector3 local = Quaternion::Inverse(t.rotation()) * (world - t.position());
     const float f = focalLength();
     const float depth = std::abs(local.z) < 1e-9f ? 1e-9f : local.z;
-    return {static_cast<float>(Screen::width()) * 0.5f + f * local.x / depth,
-            static_cast<float>(Screen::height()) * 0.5f + f * local.y / depth, local.z};
+    return {static_cast<float>(pixelWidth()) * 0.5f + f * local.x / depth,
+            static_cast<float>(pixelHeight()) * 0.5f + f * local.y / depth, local.z};
 }
 
 } // namespace tromo::platform

@@ -3,6 +3,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/TypeRegistry.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/ui/Texture.h"
 
 #include <memory>
@@ -11,8 +12,8 @@ namespace tromo::platform {
 
 struct Ray;
 
-// A point of view into the 3D world: which camera is the main one (the first active, enabled camera),
-// its field of view and what shows behind the world.
+// A point of view into the 3D world: which camera is the main one (the first active, enabled camera that
+// draws on the screen), its field of view, what shows behind the world and where it draws.
 class Camera : public Component {
     TROMO_COMPONENT(Camera)
 public:
@@ -22,12 +23,20 @@ public:
     std::shared_ptr<Texture> backgroundTexture;
     // The plain background where there is no picture.
     Color backgroundColor = Color::black();
+    // Where the camera draws: none for the screen, or a texture that a RawImage shows inside the UI (a
+    // small 3D stage under a panel). Where nothing is drawn the texture stays clear, so the UI behind the
+    // image shows through; the background colour and picture are left out.
+    std::shared_ptr<RenderTexture> targetTexture;
 
     static Camera* main();
 
-    // The ray from the camera through a screen position (pixels, origin at the lower-left corner). The
-    // vertical field of view spans the screen's height, or the background picture's height as it is
-    // shown (whole and centred) when there is one; pixels are square.
+    // The size in pixels of what the camera draws on: its target texture, else the screen.
+    int pixelWidth() const;
+    int pixelHeight() const;
+
+    // The ray from the camera through a screen position (pixels, origin at the lower-left corner, of its
+    // target texture when it has one). The vertical field of view spans the view's height, or the background
+    // picture's height as it is shown (whole and centred) when there is one; pixels are square.
     Ray ScreenPointToRay(Vector2 screenPosition) const;
     // Where a world point shows on the screen, in pixels, with z its depth in front of the camera along
     // its view axis (negative behind it).

@@ -2,6 +2,7 @@
 #include "data/ConfigManager.h"
 #include "data/PlayerPrefConstants.h"
 #include "home/CountdownText.h"
+#include "home/EventDisplayCarousel.h"
 #include "home/EventInfo.h"
 #include "home/EventManager.h"
 #include "home/HomeMenuEventManager.h"
@@ -13,7 +14,9 @@
 #include "home/UtcClock.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/render/Animator.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
 #include "services/docdb/DocumentDatabaseModule.h"
 #include "tests/home/HomeFixture.h"
 #include "tests/services/docdb/DevstackTestServer.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -243,6 +247,13 @@ TEST_F(HomeEvents, TheDisplaysStandFiguresAtTheirHeightsWithTheirAnimationsAndLe
     EXPECT_EQ(group.loadHandlers.size(), 2u);
 
     LimitedTimeEvent& limited = *display<LimitedTimeEvent>();
+    // Each stage stands apart, out of sight of the others' cameras.
+    const float stages[] = {versus.rootObjectTransform->transform().position().x,
+                            group.rootObjectTransform->transform().position().x,
+                            limited.rootObjectTransform->transform().position().x};
+    EXPECT_GE(std::abs(stages[0] - stages[1]), 50);
+    EXPECT_GE(std::abs(stages[1] - stages[2]), 50);
+    EXPECT_GE(std::abs(stages[0] - stages[2]), 50);
     GameObject& character = *limited.currentCharacter;
     EXPECT_FALSE(character.GetComponent<BaseUnit>()->enabled())
         << "the home player moves it, not its own cycle";
@@ -264,6 +275,53 @@ TEST_F(HomeEvents, TheDisplaysStandFiguresAtTheirHeightsWithTheirAnimationsAndLe
     app().advance(2);
     EXPECT_EQ(usersOfFigure(drawn), -1) << "released 10 s after its last user";
     EXPECT_EQ(usersOfFigure("Zion Hart"), 1) << "the other displays keep theirs";
+}
+
+TEST_F(HomeEvents, ADisplayLivesOnTheHomePageAndLeavesTheScreenWithIt) {
+    publish("versus", {{"display", "HomeVersusEvent"}, {"players", {"Zion Hart", "Amari Wells"}}});
+    ASSERT_TRUE(showsWithin(3, [this] { return display<HomeVersusEvent>() != nullptr; }));
+    app().step();
+    const RectTransform& shown = *display<HomeVersusEvent>()->gameObject().rectTransform();
+    const auto onScreen = [&] {
+        const Rect r = screenRect(shown);
+        return r.x < 1080 && r.x + r.width > 0;
+    };
+    EXPECT_TRUE(onScreen());
+    for (const char* page : {"RostersButton", "MarketButton", "StadiumButton"}) {
+        ASSERT_TRUE(app().click(std::string("Canvas/NavigationBar/") + page));
+        app().advance(0.3f);
+        EXPECT_FALSE(onScreen()) << "the display is not on the page of " << page;
+    }
+    ASSERT_TRUE(app().click("Canvas/NavigationBar/HomeButton"));
+    app().advance(0.3f);
+    EXPECT_TRUE(onScreen());
+}
+
+TEST_F(HomeEvents, DisplaysUpTogetherTakeTurnsInTheirPlaceOnThePage) {
+    publish("versus", {{"display", "HomeVersusEvent"}, {"players", {"Zion Hart", "Amari Wells"}}});
+    publish("group", {{"display", "PlayerGroupEvent"}, {"players", {"Nikolai Varga"}}});
+    ASSERT_TRUE(showsWithin(5, [this] {
+        auto* group = display<PlayerGroupEvent>();
+        return display<HomeVersusEvent>() && group && group->playerPosition->children().size() == 1;
+    }));
+    app().step();
+    const auto* carousel = app().find<EventDisplayCarousel>();
+    ASSERT_NE(carousel, nullptr);
+    const auto alphaOf = [](const DisplayEvent* shown) {
+        return CanvasGroup::effectOn(shown->gameObject()).alpha;
+    };
+    const DisplayEvent* first = carousel->shown()->GetComponent<DisplayEvent>();
+    const DisplayEvent* second = first == display<HomeVersusEvent>()
+                                     ? static_cast<DisplayEvent*>(display<PlayerGroupEvent>())
+                                     : display<HomeVersusEvent>();
+    EXPECT_FLOAT_EQ(alphaOf(first), 1);
+    EXPECT_FLOAT_EQ(alphaOf(second), 0) << "one display at a time in the one place";
+    app().advance(carousel->secondsPerDisplay);
+    EXPECT_EQ(carousel->shown(), &second->gameObject());
+    EXPECT_FLOAT_EQ(alphaOf(first), 0);
+    EXPECT_FLOAT_EQ(alphaOf(second), 1);
+    app().advance(carousel->secondsPerDisplay);
+    EXPECT_EQ(carousel->shown(), &first->gameObject()) << "and round again";
 }
 
 TEST_F(HomeEvents, TwoGroupEventsOnOneDisplayShowTheWinnersFiguresAndThenTheOthers) {

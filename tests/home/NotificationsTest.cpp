@@ -3,9 +3,11 @@
 #include "home/TipOfTheDayController.h"
 #include "home/TipOfTheDayManager.h"
 #include "home/UtcClock.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/home/HomeFixture.h"
 
 #include <cmath>
@@ -123,6 +125,45 @@ TEST_F(HomeNotifications, ASwipeUpSendsTheBarAwayAndTheNotificationReturnsAfterI
     EXPECT_TRUE(shownId().empty());
     frames(1.5f);
     EXPECT_EQ(shownId(), "only");
+}
+
+TEST_F(HomeNotifications, AFingerDraggedUpOverTheBarSendsItAwayAndTheBarLeavesTheHeaderButtonsFree) {
+    publish("only", {{"text", "Drag me away"},
+                     {"start", stamp("2030-01-01T00:00:00Z")},
+                     {"end", stamp("2030-12-31T00:00:00Z")},
+                     {"interval", 120}});
+    enterHome();
+    ASSERT_TRUE(app().runUntil([this] { return !shownId().empty(); }, 3));
+    frames(NotificationBar::TWEEN_DURATION + 0.1f);
+    NotificationBar& bar = *NotificationBar::instance;
+    const Rect barRect = screenRect(*bar.canvasGroup->gameObject().rectTransform());
+    for (const char* button : {"Canvas/Header/SettingsButton", "Canvas/Header/DiamondsButton"}) {
+        const Rect header = screenRect(*app().object(button)->rectTransform());
+        EXPECT_LE(barRect.y + barRect.height, header.y) << button << " stays free above the bar";
+    }
+    EXPECT_GT(barRect.y, 0);
+
+    // Down, a 300-pixel drag in steps, up: as a finger does it. Only a swipe up (or right) sends the bar
+    // away; pulling it down leaves it.
+    Input& input = app().engine().input();
+    const auto dragBy = [&](float dy) {
+        Vector2 finger = barRect.center();
+        input.queuePointer({0, finger, PointerPhase::Down});
+        app().step();
+        for (int i = 0; i < 6; ++i) {
+            finger.y += dy / 6;
+            input.queuePointer({0, finger, PointerPhase::Move});
+            app().step();
+        }
+        input.queuePointer({0, finger, PointerPhase::Up});
+        app().step();
+    };
+    dragBy(-300);
+    EXPECT_EQ(shownId(), "only") << "a drag down keeps the bar";
+    dragBy(300);
+    EXPECT_TRUE(shownId().empty()) << "the drag up closed the bar";
+    frames(NotificationBar::TWEEN_DURATION + 0.1f);
+    EXPECT_TRUE(app().findAll<NotificationBar>().empty());
 }
 
 TEST(TipDraw, TheRunningSumOfWeightsPicksTheTip) {

@@ -3,7 +3,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Texture.h"
 #include "platform/ui/UiTypes.h"
@@ -112,4 +118,42 @@ TEST_F(RawImageDrawing, APictureInMemoryIsDrawnAndRedrawnWhenItChanges) {
     EXPECT_NEAR(mid.r, 128, 3);
     EXPECT_NEAR(mid.g, 128, 3);
     EXPECT_NEAR(mid.b, 128, 3);
+}
+
+TEST_F(RawImageDrawing, ACameraWithATargetTextureIsSeenInsideItsImageOnlyAndClearWhereItDrawsNothing) {
+    // A blue panel over the left half of the screen, the image filling it; a red box in front of a camera
+    // that draws into the image's texture, and no camera for the screen.
+    GameObject& canvas = *image->gameObject().parent();
+    GameObject& panel = GameObject::Create("Panel", &canvas, TransformKind::Rect);
+    panel.rectTransform()->stretchToParent();
+    panel.rectTransform()->anchorMax = {0.5f, 1};
+    panel.AddComponent<Image>().color = {0, 0, 1, 1};
+    image->gameObject().setParent(&panel);
+    image->gameObject().rectTransform()->stretchToParent();
+
+    GameObject& eye = GameObject::Create("Eye");
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.targetTexture = std::make_shared<RenderTexture>(270, 960, 24);
+    image->texture = camera.targetTexture;
+    GameObject& box = GameObject::Create("Box");
+    box.transform().localPosition = {0.3f, 0, 3};
+    MeshRenderer& solid = box.AddComponent<MeshRenderer>();
+    solid.mesh.size = {0.5f, 0.5f, 0.5f};
+    auto red = std::make_shared<Material>();
+    red->color = {1, 0, 0, 1};
+    solid.setMaterial(red);
+    EXPECT_EQ(Camera::main(), nullptr) << "a camera with a target texture is not the screen's";
+
+    // The box lands at 0.81 of the texture's width, that is 0.40 of the screen's; drawn on the screen it
+    // would be at 0.65.
+    const SDL_Color inImage = colourAt(0.40f);
+    EXPECT_GT(inImage.r, 100);
+    EXPECT_LT(inImage.g, 40);
+    EXPECT_LT(inImage.b, 40);
+    const SDL_Color onScreen = colourAt(0.65f);
+    EXPECT_LT(onScreen.r, 40) << "the camera does not draw on the screen";
+    const SDL_Color beside = colourAt(0.05f);
+    EXPECT_GT(beside.b, 200) << "the panel shows where the camera drew nothing";
+    EXPECT_LT(beside.r, 40);
+    EXPECT_GE(camera.targetTexture->frame, 0);
 }
