@@ -71,6 +71,9 @@ TEST_F(Props, SmokeGoesToItsNumberedPlaceAndChalkDustReplacesEveryEffect) {
     ASSERT_TRUE(effects->currentVFX);
     EXPECT_EQ(effects->currentVFX->parent(), &effects->chalkDustPosition->gameObject());
     EXPECT_EQ(unit->gameObject().Find("Model/Root_M/Leg_L")->children().size(), 0u) << "the smoke is gone";
+    // Puffs are solid meshes: they go off by themselves rather than hang over the figure until the next one.
+    EXPECT_TRUE(effects->currentVFX->activeSelf());
+    EXPECT_TRUE(app->runUntil([&] { return !effects->currentVFX->activeSelf(); }, 3));
 }
 
 TEST_F(Props, LevelTextShowsForLevelsWithATextAndRemovesItselfForTheOthers) {
