@@ -90,24 +90,30 @@ TEST_F(ARViewRecordingLook, FramesShowTheFigureOverTheCameraPicture) {
         if (shown->gameObject().activeInHierarchy())
             panel = shown;
     ASSERT_NE(panel, nullptr);
-    panel->RecordButtonPressed();
-    frames(60);
-    panel->RecordButtonPressed();
-    // The file is written on a worker thread, in real time beside the virtual clock; the share question
-    // follows it.
-    std::filesystem::path saved;
-    ASSERT_TRUE(framesUntil(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            std::error_code ec;
-            for (const auto& entry : std::filesystem::directory_iterator(dataDir / "cache", ec))
-                if (entry.path().extension() == ".gif")
-                    saved = entry.path();
-            const GifProgressPopup* popup = GifProgressPopup::instance.get();
-            return !saved.empty() && popup && popup->messageText &&
-                   popup->messageText->text == "DO YOU WANT TO SHARE?";
-        },
-        300));
+    // Records for `count` frames from the panel and gives the file, once written (on a worker thread, in real
+    // time beside the virtual clock) and the share question asked.
+    const auto record = [&](int count) {
+        panel->RecordButtonPressed();
+        frames(count);
+        panel->RecordButtonPressed();
+        std::filesystem::path saved;
+        const bool asked = framesUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                std::error_code ec;
+                for (const auto& entry : std::filesystem::directory_iterator(dataDir / "cache", ec))
+                    if (entry.path().extension() == ".gif" &&
+                        (saved.empty() || entry.last_write_time() > std::filesystem::last_write_time(saved)))
+                        saved = entry.path();
+                const GifProgressPopup* popup = GifProgressPopup::instance.get();
+                return !saved.empty() && popup && popup->messageText &&
+                       popup->messageText->text == "DO YOU WANT TO SHARE?";
+            },
+            300);
+        return asked ? saved : std::filesystem::path();
+    };
+    const std::filesystem::path saved = record(60);
+    ASSERT_FALSE(saved.empty());
     const ReadGif gif = tromo::testing::readGif(saved);
     EXPECT_EQ(gif.frames, 2 * encoder->framePerSecond);
     ASSERT_FALSE(gif.pictures.empty());
@@ -127,6 +133,14 @@ TEST_F(ARViewRecordingLook, FramesShowTheFigureOverTheCameraPicture) {
     const long all = static_cast<long>(frame.width) * frame.height;
     EXPECT_GT(same, all * 7 / 10) << "the camera picture is the frame's background, with no buttons over it";
     EXPECT_GT(figure, all / 200) << "the figure is drawn over the picture";
+
+    // A second recording starts afresh: the layer read back for the last frame asked for by the first is not
+    // its opening frame.
+    GifProgressPopup::instance->close();
+    frames(15);
+    const std::filesystem::path again = record(30);
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(tromo::testing::readGif(again).frames, encoder->framePerSecond);
 }
 
 } // namespace
