@@ -5,6 +5,7 @@
 #include "host/AppHost.h"
 #include "app/BuildSettings.h"
 #include "platform/desktop/DesktopDevice.h"
+#include "platform/desktop/DesktopViewCapture.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/UiRenderer.h"
 #include "platform/engine/Engine.h"
@@ -94,8 +95,10 @@ GameObject* spawnTemplate(AppHost& host, const std::string& key) {
 
 // One AR frame at 1080 x 1920: the camera picture uploaded and drawn, eight figures of the content pack
 // standing on a table of tiles in front of the camera, each with its level text, lit by the scene's
-// light; the frame is read back so the renderer has finished it. Argument 0 draws through the window's
-// usual renderer (OpenGL on Mesa's software rasteriser here), 1 through SDL's own software renderer.
+// light; the frame is read back so the renderer has finished it. The first argument 0 draws through the
+// window's usual renderer (OpenGL on Mesa's software rasteriser here), 1 through SDL's own software
+// renderer; the second argument 1 also reads the world layer back in every frame, as a GIF recording asks
+// for it (at most once a frame), 0 leaves it unasked, as in every frame while nothing records.
 void BM_RenderARFrameOffscreen(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -114,6 +117,9 @@ void BM_RenderARFrameOffscreen(benchmark::State& state) {
     options.randomSeed = 1;
     AppHost host(options, [] { return std::make_unique<DesktopDevice>(NetworkReachability::NotReachable); });
     UiRenderer renderer(window.renderer());
+    DesktopViewCapture world;
+    renderer.setViewCapture(&world);
+    const bool recording = state.range(1) == 1;
     host.content().initialize();
     for (int i = 0; i < 2; ++i)
         host.tick(1.0f / 30);
@@ -156,6 +162,8 @@ void BM_RenderARFrameOffscreen(benchmark::State& state) {
         ++picture->version;
         window.beginFrame(host.engine());
         host.tick(1.0f / 30);
+        if (recording)
+            benchmark::DoNotOptimize(world.takeView());
         renderer.draw(window.canvasWidth(), window.canvasHeight(), 0);
         SDL_RenderReadPixels(window.renderer(), &one, SDL_PIXELFORMAT_RGBA32, &corner, 4);
         benchmark::DoNotOptimize(corner);
@@ -167,7 +175,12 @@ void BM_RenderARFrameOffscreen(benchmark::State& state) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
     Log::setSink({});
 }
-BENCHMARK(BM_RenderARFrameOffscreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderARFrameOffscreen)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PointerPressOverUiObjects(benchmark::State& state) {
     Log::setSink([](LogLevel, std::string_view) {});

@@ -7,6 +7,8 @@
 #include "platform/clouddb/CloudApp.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/gif/GifEncoder.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/share/DesktopShareSheet.h"
 #include "platform/share/ShareServices.h"
@@ -72,6 +74,11 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     std::filesystem::create_directories(cache, madeCache);
     shareSheet_ = std::make_unique<DesktopShareSheet>(*device_);
     shareServices_ = std::make_unique<ScopedShareServices>(ShareServices{shareSheet_.get(), nullptr, cache});
+    // The encoder would otherwise write to the system's temporary folder, shared by every run.
+    gifFolder_ = engine_.sceneLoaded.subscribe([cache](Scene&, LoadSceneMode) {
+        if (GifEncoder* encoder = GifEncoder::instance.get(); encoder && encoder->saveFolder.empty())
+            encoder->saveFolder = cache.string();
+    });
     // The database reaches its server through services().http, looked up at each request.
     CloudOptions cloud;
     cloud.projectId = BuildSettings::current().cloudDbProjectId;
@@ -130,6 +137,10 @@ void AppHost::openCamera(const AppOptions& options) {
 
 void AppHost::setScreenCapture(ScreenCapture* screen) {
     shareServices().screen = screen;
+}
+
+void AppHost::setViewCapture(ViewCapture* view) {
+    shareServices().view = view;
 }
 
 void AppHost::registerTypes() { registerAppTypes(); }

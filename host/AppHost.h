@@ -18,6 +18,7 @@ namespace tromo::platform {
 class DesktopShareSheet;
 class ScopedShareServices;
 class ScreenCapture;
+class ViewCapture;
 } // namespace tromo::platform
 
 namespace tromo {
@@ -75,6 +76,8 @@ public:
     platform::CameraSource* camera() { return camera_.get(); }
     // The front end that can read back its screen installs it here; the headless run has none.
     void setScreenCapture(platform::ScreenCapture* screen);
+    // The front end that draws the world installs its read-back of it here, for recordings of the AR view.
+    void setViewCapture(platform::ViewCapture* view);
 
     static void registerTypes();
 
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<platform::ScopedShareServices> shareServices_;
     // The cloud services' default app for this run, installed as long as the host lives.
     platform::Subscription cloudApp_;
+    // Points the GIF encoder, once its scene has made it, at the run's cache folder.
+    platform::Subscription gifFolder_;
 };
 
 } // namespace tromo

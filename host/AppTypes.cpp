@@ -20,6 +20,7 @@
 #include "ar/ARAssetManager.h"
 #include "ar/ARController.h"
 #include "ar/ARTrackingBridge.h"
+#include "ar/ARViewFrameSource.h"
 #include "ar/ARViewLoader.h"
 #include "ar/ARViewManager.h"
 #include "ar/BadgeManager.h"
@@ -286,6 +287,7 @@ void registerAppTypes() {
     types.add<ARAssetManager>();
     types.add<ARController>();
     types.add<ARTrackingBridge>();
+    types.add<ARViewFrameSource>();
     types.add<ARViewLoader>();
     types.add<ARViewManager>();
     types.add<BadgeManager>();

@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopDevice.h"
 #include "platform/desktop/DesktopScreenCapture.h"
 #include "platform/desktop/DesktopVideoDecoder.h"
+#include "platform/desktop/DesktopViewCapture.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/RealTimeFrame.h"
 #include "platform/desktop/UiRenderer.h"
@@ -31,6 +32,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
         options.cameraPacing = FramePacing::RealTime;
     }
     DesktopDevice* device = nullptr;
+    // Before the host: the AR view's frame source may still reach it while the host's scenes go.
+    DesktopViewCapture world;
     AppHost host(options, [&] {
         auto made = std::make_unique<DesktopDevice>(run.offline ? NetworkReachability::NotReachable
                                                                : NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -41,6 +44,8 @@ int runDesktop(const DesktopRunOptions& run, AppOptions options) {
     UiRenderer renderer(window.renderer());
     DesktopScreenCapture screen(window);
     host.setScreenCapture(&screen);
+    renderer.setViewCapture(&world);
+    host.setViewCapture(&world);
     DesktopAudio audio(options.contentDir);
     Subscription speakers = AudioOutput::install(audio);
     // On a virtual clock the players wait for each picture, so that a screenshot run shows the same frame

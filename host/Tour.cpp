@@ -38,6 +38,7 @@ constexpr std::array kVerbs{
     Verb{"http", 2, 4},
     Verb{"wait-object", 1, 2},
     Verb{"wait-no-object", 1, 2},
+    Verb{"wait-file", 1, 2},
     Verb{"set", 2, 2},
     Verb{"drag", 3, 3},
 };

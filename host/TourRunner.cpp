@@ -15,6 +15,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <fnmatch.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -212,6 +213,8 @@ TourRunner::Outcome TourRunner::run(const TourStep& step, const std::vector<std:
         return verb == "wait-object" ? check(shown, "no object " + first + " is shown")
                                      : check(!shown, "the object " + first + " is still shown");
     }
+    if (verb == "wait-file")
+        return check(fileWritten(first), "no file matches " + first);
     if (verb == "wait-popup" || verb == "expect-popup")
         return check(popupOpen(first), "no popup " + first + " is open (scene \"" + scene + "\")");
     if (verb == "expect-no-popup") {
@@ -359,6 +362,17 @@ TourRunner::Outcome TourRunner::request(const std::string& method, const std::st
     if (!reply_->succeeded())
         return Outcome::failed(method + " " + url + ": " + reply_->error().describe());
     return Outcome::done();
+}
+
+bool TourRunner::fileWritten(const std::filesystem::path& pattern) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern.parent_path(), ec)) {
+        // An empty file is one still being written, or one that failed.
+        if (fnmatch(pattern.filename().c_str(), entry.path().filename().c_str(), FNM_PERIOD) == 0 &&
+            entry.is_regular_file(ec) && entry.file_size(ec) > 0)
+            return true;
+    }
+    return false;
 }
 
 TourRunner::Outcome TourRunner::screenshot(const std::string& name) {

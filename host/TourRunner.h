@@ -24,7 +24,7 @@ struct TourRunOptions {
     std::filesystem::path shotsDir;
     // The devstack's outbox, where confirm-signup finds the codes; empty: the tour cannot confirm.
     std::filesystem::path outbox;
-    // {name} in a step's words stands for the value; `set` adds more.
+    // {name} in a step's words stands for the value ({dataDir} for the run's data folder); `set` adds more.
     std::map<std::string, std::string> variables;
 };
 
@@ -72,6 +72,8 @@ private:
     Outcome request(const std::string& method, const std::string& url, const std::string& body,
                     const std::string& header);
     Outcome screenshot(const std::string& name);
+    // Whether a file the app wrote is there: `pattern` is a path whose last part may hold * and ?.
+    static bool fileWritten(const std::filesystem::path& pattern);
     bool textShown(const std::string& text) const;
     // The texts on the screen, quoted, for a report of what is there instead.
     std::string shownTexts() const;

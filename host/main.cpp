@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
         args.assumeYes = true;
         tourOptions.shotsDir = args.shots.empty() ? std::filesystem::path("tour-shots") / tour->name : args.shots;
         addAccountVariables(tourOptions.variables);
+        tourOptions.variables["dataDir"] = args.dataDir.string();
         addSettingsVariables(args.settingsFile, tourOptions.variables);
         for (const auto& [name, value] : args.tourVariables)
             tourOptions.variables[name] = value;

@@ -275,6 +275,7 @@ void SceneRenderer::draw(int width, int height) {
     const Color plain = camera ? camera->backgroundColor : Color::black();
     SDL_SetRenderDrawColor(renderer_, byte(plain.r), byte(plain.g), byte(plain.b), 255);
     SDL_RenderClear(renderer_);
+    pictureArea_ = {0, 0, static_cast<float>(width), static_cast<float>(height)};
     if (!camera)
         return;
 
@@ -295,6 +296,7 @@ void SceneRenderer::draw(int width, int height) {
             SDL_RenderCopyF(renderer_, texture, nullptr, &picture);
         }
     }
+    pictureArea_ = picture;
     drawWorld(*camera, picture, depth_);
 }
 

@@ -69,6 +69,9 @@ public:
     // Where a world point landed in the last frame, in pixels from the target's top-left corner; none
     // without a camera or for a point behind it.
     std::optional<Vector2> project(Vector3 world) const;
+    // Where the camera's background picture lay in the last frame, in pixels of the target; the whole
+    // target when there was none.
+    const SDL_FRect& pictureArea() const { return pictureArea_; }
 
     // A solid's vertices in its own space, `size` already applied, with their normals and picture
     // coordinates; triangles as index triples.
@@ -139,6 +142,7 @@ private:
     Vector3 toLight_{0, 1, 0};
     Color light_ = Color::white();
     FrameStats stats_;
+    SDL_FRect pictureArea_{};
     std::map<std::tuple<int, float, float, float>, Solid> solids_;
     std::map<std::uint64_t, Binding> bindings_;
     DepthPass depth_;

@@ -2,6 +2,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/content/ContentCatalogue.h"
+#include "platform/desktop/DesktopViewCapture.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Files.h"
 #include "platform/engine/Log.h"
@@ -101,6 +102,8 @@ void UiRenderer::draw(int screenWidth, int screenHeight, float time) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     targets_.draw(scene_);
     scene_.draw(screenWidth, screenHeight);
+    if (viewCapture_)
+        viewCapture_->worldDrawn(renderer_, scene_.pictureArea());
 
     // The label of the field being edited gets the caret, blinking twice a second.
     const Text* caretText = nullptr;

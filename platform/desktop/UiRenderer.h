@@ -23,6 +23,7 @@ class Image;
 class Dropdown;
 class RawImage;
 class Texture;
+class DesktopViewCapture;
 
 // Draws the UI tree the way the canvases order it (UiDrawItem list: back to front) over the 3D world seen
 // by the main camera (SceneRenderer) onto an SDL renderer whose current target is as large as the
@@ -39,6 +40,9 @@ public:
     // Draws the cameras' texture views, the 3D world and then every visible graphic over it. `time` drives
     // the caret's blink.
     void draw(int screenWidth, int screenHeight, float time);
+
+    // Reads the world layer back between the 3D world and the UI, when the reader asks for it.
+    void setViewCapture(DesktopViewCapture* reader) { viewCapture_ = reader; }
 
     FontLibrary& fonts() { return fonts_; }
     const SceneRenderer& scene() const { return scene_; }
@@ -83,6 +87,7 @@ private:
     TextureCache textures_;
     SceneRenderer scene_;
     CameraTargets targets_;
+    DesktopViewCapture* viewCapture_ = nullptr;
     int screenHeight_ = 0;
     long frame_ = 0;
     std::map<std::string, CachedSprite> sprites_;

@@ -1,15 +1,17 @@
 #include "platform/gif/GifEncoder.h"
 
 #include "platform/gif/GifFileWriter.h"
+#include "tests/support/ReadGif.h"
 #include "tests/support/TestApp.h"
 
 #include <chrono>
 #include <filesystem>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace tromo::platform;
+using tromo::testing::ReadGif;
+using tromo::testing::readGif;
 using tromo::testing::TestApp;
 namespace fs = std::filesystem;
 
@@ -27,38 +29,6 @@ Picture gradient(int width, int height, int seed) {
             px[3] = 255;
         }
     return p;
-}
-
-struct ReadGif {
-    int width = 0, height = 0, frames = 0;
-    std::vector<int> delays;
-    bool loops = false;
-};
-
-ReadGif readGif(const fs::path& path) {
-    ReadGif out;
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif)
-        return out;
-    if (DGifSlurp(gif) == GIF_OK) {
-        out.width = gif->SWidth;
-        out.height = gif->SHeight;
-        out.frames = gif->ImageCount;
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            GraphicsControlBlock control{};
-            if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK)
-                out.delays.push_back(control.DelayTime);
-            for (int e = 0; e < gif->SavedImages[i].ExtensionBlockCount; ++e) {
-                const ExtensionBlock& block = gif->SavedImages[i].ExtensionBlocks[e];
-                if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-                    std::string(reinterpret_cast<const char*>(block.Bytes), 11) == "NETSCAPE2.0")
-                    out.loops = true;
-            }
-        }
-    }
-    DGifCloseFile(gif, &error);
-    return out;
 }
 
 struct TempDir {
