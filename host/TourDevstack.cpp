@@ -34,8 +34,9 @@ Result<std::unique_ptr<TourDevstack>> TourDevstack::start(const std::filesystem:
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
         }
+        // Its draws fixed, like the app's own on a tour: a registration never wins a mod by chance.
         execl(program.c_str(), program.c_str(), "--port", "0", "--data-dir", data.c_str(), "--settings-out",
-              settings.c_str(), static_cast<char*>(nullptr));
+              settings.c_str(), "--seed", "1", static_cast<char*>(nullptr));
         _exit(127);
     }
     stack->child_ = child;

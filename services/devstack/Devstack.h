@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,7 +59,8 @@ private:
     int port_ = 0;
 };
 
-// Every service of the stand-in, in mounting order: the one list to extend with a new module.
-std::vector<std::unique_ptr<DevstackModule>> makeAllModules();
+// Every service of the stand-in, in mounting order: the one list to extend with a new module. `randomSeed`
+// fixes the services' draws (which registrations win a mod); 0 takes them from the system.
+std::vector<std::unique_ptr<DevstackModule>> makeAllModules(std::uint32_t randomSeed = 0);
 
 } // namespace tromo::devstack

@@ -10,7 +10,7 @@
 
 namespace tromo::devstack {
 
-std::vector<std::unique_ptr<DevstackModule>> makeAllModules() {
+std::vector<std::unique_ptr<DevstackModule>> makeAllModules(std::uint32_t randomSeed) {
     std::vector<std::unique_ptr<DevstackModule>> modules;
     modules.push_back(std::make_unique<ContentHostModule>());
     modules.push_back(std::make_unique<DocumentDatabaseModule>());
@@ -18,6 +18,7 @@ std::vector<std::unique_ptr<DevstackModule>> makeAllModules() {
     auto pool = std::make_unique<UserPoolModule>();
     // The roster API checks identity tokens against the pool's published keys; both live as long as the list.
     RosterApiModule::Options roster;
+    roster.randomSeed = randomSeed;
     roster.keys = [keys = pool.get()] { return keys->jwks(); };
     roster.issuer = [issuer = pool.get()] { return issuer->issuer(); };
     roster.onAccountCancelled = [accounts = pool.get()](const std::string& user) { accounts->disableUser(user); };

@@ -1,6 +1,7 @@
 // tromo-devstack: the hosted services, stood in for on this machine's loopback address.
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,8 @@ constexpr const char* kUsage = R"(usage: tromo-devstack [options]
   --account EMAIL      make an account ready to sign in, with tiles: its password is the first line of
                        the standard input, so that it shows in no process list
   --account-name NAME  the public name of that account (default: Rookie)
+  --seed N             fix the services' random draws (which registrations win a mod), for runs that
+                       must repeat; by default they come from the system
   --help               show this text
 )";
 
@@ -45,6 +48,19 @@ bool parsePort(std::string_view text, int& port) {
     return true;
 }
 
+// A seed from 1 to 2^32 - 1 (0 is the "from the system" the services already take without one).
+bool parseSeed(std::string_view text, std::uint32_t& seed) {
+    if (text.empty() || text.size() > 10) return false;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value == 0 || value > 0xFFFFFFFFull) return false;
+    seed = static_cast<std::uint32_t>(value);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +70,7 @@ int main(int argc, char** argv) {
     options.contentDir = TROMO_CONTENT_DIR;
     std::filesystem::path settingsOut;
     SeedAccount account{{}, {}, "Rookie"};
+    std::uint32_t seed = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -72,6 +89,8 @@ int main(int argc, char** argv) {
             account.email = argv[++i];
         } else if (arg == "--account-name" && hasValue) {
             account.publicName = argv[++i];
+        } else if (arg == "--seed" && hasValue && parseSeed(argv[i + 1], seed)) {
+            ++i;
         } else {
             std::fprintf(stderr, "tromo-devstack: bad argument %.*s\n\n%s", static_cast<int>(arg.size()),
                          arg.data(), kUsage);
@@ -90,7 +109,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tromo-devstack: --account reads its password from the standard input\n");
         return 2;
     }
-    Devstack devstack(makeAllModules());
+    Devstack devstack(makeAllModules(seed));
     std::string error;
     if (!devstack.start(options, error)) {
         std::fprintf(stderr, "tromo-devstack: %s\n", error.c_str());
