@@ -86,7 +86,11 @@ AppHost::AppHost(AppOptions options, const DeviceFactory& makeDevice) : device_(
     cloudApp_ = CloudApp::installDefault(CloudApp::create(std::move(cloud)));
 }
 
-AppHost::~AppHost() = default;
+AppHost::~AppHost() {
+    // The scenes go before the services: a popup still open at exit lets go of the camera it scans with,
+    // and the services are members declared after the engine, so they would die first.
+    engine_.shutdown();
+}
 
 void AppHost::openCamera(const AppOptions& options) {
     AssetSettings assets{options.contentDir, options.dataDir, options.assumeYes, nullptr, std::nullopt};

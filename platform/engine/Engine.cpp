@@ -18,12 +18,17 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
+    shutdown();
+    currentEngine = nullptr;
+}
+
+void Engine::shutdown() {
     tearingDown_ = true;
     routines_.clear();
-    // Objects go without their hooks: nothing may start new work while the engine goes away.
+    // Objects go without their hooks: nothing may start new work while the engine goes away. An empty
+    // scene takes the kept objects' place, so that lookups still answer (with nothing) afterwards.
     scenes_.clear();
-    persistent_.reset();
-    currentEngine = nullptr;
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", 0);
 }
 
 Engine& Engine::current() {

@@ -31,6 +31,10 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // Destroys every object and routine at once, without their hooks; the engine ticks on empty. The owner
+    // of the platform services calls it before it lets them go, since objects may still hold them.
+    void shutdown();
+
     static Engine& current();
     static Engine* find();
 
