@@ -61,11 +61,25 @@ void DesktopDevice::openURL(std::string_view url) {
         Log::warning("not opening a link that is not a web or mail address");
         return;
     }
-    std::string program = "xdg-open", target(url);
+    launchOpener(std::string(url), "a link");
+}
+
+void DesktopDevice::openFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    // Absolute, so that it can never read as one of xdg-open's options.
+    if (!folder.is_absolute() || !std::filesystem::is_directory(folder, ec)) {
+        Log::warning("not opening a folder that does not exist");
+        return;
+    }
+    launchOpener(folder.string(), "a folder");
+}
+
+void DesktopDevice::launchOpener(std::string target, std::string_view what) {
+    std::string program = "xdg-open";
     char* argv[] = {program.data(), target.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::warning("cannot start xdg-open to open a link");
+        Log::warning("cannot start xdg-open to open " + std::string(what));
         return;
     }
     children_.push_back(pid);

@@ -26,6 +26,8 @@ public:
                                std::function<void(PermissionAnswer)> answer) override;
     // Only http, https and mailto links, handed to xdg-open as one argument (no shell sees them).
     void openURL(std::string_view url) override;
+    // An existing folder, by its absolute path, handed to xdg-open the same way.
+    void openFolder(const std::filesystem::path& folder) override;
     void quit() override { quitRequested_ = true; }
     std::string appVersion() const override;
     void setClipboard(std::string_view text) override;
@@ -36,6 +38,8 @@ public:
 
 private:
     void reapChildren();
+    // Starts xdg-open on `target`, one argument; `what` names it in the warning when that fails.
+    void launchOpener(std::string target, std::string_view what);
 
     NetworkReachability reachability_;
     bool quitRequested_ = false;

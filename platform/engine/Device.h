@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ public:
     virtual void requestUserPermission(std::string_view permission, std::function<void(PermissionAnswer)> answer) = 0;
 
     virtual void openURL(std::string_view url) = 0;
+    // Shows a folder of this machine in its file manager (the desktop's share sheet does, for a saved file).
+    virtual void openFolder(const std::filesystem::path& folder) = 0;
     virtual void quit() = 0;
     virtual std::string appVersion() const = 0;
 

@@ -24,6 +24,7 @@ public:
 
     std::vector<std::string> permissionRequests;
     std::vector<std::string> openedUrls;
+    std::vector<std::filesystem::path> openedFolders;
     bool quitCalled = false;
 
     NetworkReachability internetReachability() const override { return reachability; }
@@ -32,6 +33,7 @@ public:
     }
     void requestUserPermission(std::string_view permission, std::function<void(PermissionAnswer)> answer) override;
     void openURL(std::string_view url) override { openedUrls.emplace_back(url); }
+    void openFolder(const std::filesystem::path& folder) override { openedFolders.push_back(folder); }
     void quit() override { quitCalled = true; }
     std::string appVersion() const override { return version; }
     void setClipboard(std::string_view text) override { clipboard_ = text; }

@@ -17,7 +17,7 @@ void DesktopShareSheet::share(const ShareContent& content,
         return;
     }
     device_.setClipboard(file.string());
-    device_.openURL("file://" + file.parent_path().string());
+    device_.openFolder(file.parent_path());
     if (onResult)
         onResult("Succeeded", "file manager");
 }

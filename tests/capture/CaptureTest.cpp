@@ -266,8 +266,10 @@ TEST_F(Capture, DesktopSheetOpensTheFilesFolderAndCopiesItsPath) {
     sheet.share({file.string(), "s", "t", "x", "u"},
                 [&](std::string result, std::string) { results.push_back(result); });
     EXPECT_EQ(app->device().clipboard(), file.string());
-    ASSERT_FALSE(app->device().openedUrls.empty());
-    EXPECT_EQ(app->device().openedUrls.back(), "file://" + file.parent_path().string());
+    // Links are only web and mail addresses; the folder goes to the file manager by its own call.
+    EXPECT_TRUE(app->device().openedUrls.empty());
+    ASSERT_FALSE(app->device().openedFolders.empty());
+    EXPECT_EQ(app->device().openedFolders.back(), file.parent_path());
     sheet.share({(app->dataDir() / "missing.gif").string(), "s", "t", "x", "u"},
                 [&](std::string result, std::string) { results.push_back(result); });
     EXPECT_EQ(results, (std::vector<std::string>{"Succeeded", "Failed"}));
