@@ -132,7 +132,7 @@ void GifEncoder::captureFrame() {
     if (!view || view->isEmpty())
         return;
     Picture frame =
-        view->width == width && view->height == height ? std::move(*view) : view->resized(width, height);
+        view->width == width && view->height == height ? std::move(*view) : view->fitted(width, height);
     if (frames_.size() >= capacity()) {
         if (autoClear_ == AutoClear::No) {
             recording_ = false;

@@ -41,4 +41,22 @@ Picture Picture::resized(int newWidth, int newHeight) const {
     return out;
 }
 
+Picture Picture::fitted(int newWidth, int newHeight) const {
+    Picture out = blank(newWidth, newHeight);
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 255;
+    if (isEmpty() || newWidth <= 0 || newHeight <= 0)
+        return out;
+    const float k = std::min(static_cast<float>(newWidth) / static_cast<float>(width),
+                             static_cast<float>(newHeight) / static_cast<float>(height));
+    const int innerWidth = std::clamp(static_cast<int>(std::lround(static_cast<float>(width) * k)), 1, newWidth);
+    const int innerHeight =
+        std::clamp(static_cast<int>(std::lround(static_cast<float>(height) * k)), 1, newHeight);
+    const Picture inner = resized(innerWidth, innerHeight);
+    const int left = (newWidth - innerWidth) / 2, top = (newHeight - innerHeight) / 2;
+    for (int y = 0; y < innerHeight; ++y)
+        std::copy_n(inner.pixel(0, y), static_cast<std::size_t>(innerWidth) * 4, out.pixel(left, top + y));
+    return out;
+}
+
 } // namespace tromo::platform

@@ -30,6 +30,9 @@ struct Picture {
     // The picture resampled bilinearly to another size, each target pixel read at its own x / width,
     // y / height.
     Picture resized(int newWidth, int newHeight) const;
+    // The picture scaled to fit whole inside another size without changing its shape, centred on opaque
+    // black bars where the shapes differ.
+    Picture fitted(int newWidth, int newHeight) const;
 };
 
 } // namespace tromo::platform

@@ -119,7 +119,7 @@ TEST_F(ARViewRecordingLook, FramesShowTheFigureOverTheCameraPicture) {
     ASSERT_FALSE(gif.pictures.empty());
 
     // Most of the frame is the camera picture; where the figure stands it is not.
-    const Picture expected = camera.resized(gif.width, gif.height);
+    const Picture expected = camera.fitted(gif.width, gif.height);
     const Picture& frame = gif.pictures.back();
     long same = 0, figure = 0;
     for (int y = 0; y < frame.height; ++y)

@@ -97,7 +97,7 @@ TEST(ARViewRecording, TheHeadlessViewRecordsTheCameraPicture) {
     // palette; a plain grey frame is far from it.
     const Picture camera = cameraPicture();
     ASSERT_FALSE(camera.isEmpty());
-    const Picture expected = camera.resized(gif.width, gif.height);
+    const Picture expected = camera.fitted(gif.width, gif.height);
     EXPECT_LT(meanDifference(gif.pictures.back(), expected), 8.0);
     Picture grey = Picture::blank(gif.width, gif.height);
     std::fill(grey.rgba.begin(), grey.rgba.end(), std::uint8_t{128});

@@ -4,6 +4,7 @@
 #include "tests/support/ReadGif.h"
 #include "tests/support/TestApp.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -93,6 +94,30 @@ bool stepUntil(TestApp& app, const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+}
+
+// A camera view of another shape than the recording keeps its own: a 4:3 picture in a 16:9 frame stands
+// between black bars instead of being stretched.
+TEST(Picture, FittingKeepsTheShapeBetweenBars) {
+    Picture camera = Picture::blank(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* px = camera.pixel(x, y);
+            px[x < 4 ? 2 : 0] = 255; // a blue left edge on red
+            px[3] = 255;
+        }
+    const Picture frame = camera.fitted(48, 27);
+    ASSERT_EQ(frame.width, 48);
+    ASSERT_EQ(frame.height, 27);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* px = frame.pixel(x, y);
+        return std::array<int, 4>{px[0], px[1], px[2], px[3]};
+    };
+    EXPECT_EQ(at(2, 13), (std::array<int, 4>{0, 0, 0, 255})) << "the left bar";
+    EXPECT_EQ(at(45, 13), (std::array<int, 4>{0, 0, 0, 255})) << "the right bar";
+    EXPECT_EQ(at(7, 13)[2], 255) << "the picture starts after a 6-pixel bar, its blue edge 3 pixels wide";
+    EXPECT_EQ(at(24, 0)[0], 255) << "and fills the frame's height";
+    EXPECT_EQ(at(24, 26)[0], 255);
 }
 
 struct Encoder : ::testing::Test {
