@@ -1,6 +1,7 @@
 #include "capture/GifRecorder.h"
 
 #include "app/BasePopup.h"
+#include "app/MessagePopup.h"
 #include "capture/GifProgressPopup.h"
 #include "capture/Share.h"
 #include "platform/engine/Fields.h"
@@ -29,6 +30,7 @@ constexpr float kFadeSeconds = 0.1f;
 constexpr float kStayOutSeconds = 3.0f;
 constexpr const char* kSavingMessage = "SAVING ANIMATED GIF\nPLEASE WAIT";
 constexpr const char* kShareQuestion = "DO YOU WANT TO SHARE?";
+constexpr const char* kSaveFailedMessage = "The GIF could not be saved.";
 } // namespace
 
 void GifRecorder::bind(TypeBuilder<GifRecorder>& b) {
@@ -204,7 +206,7 @@ void GifRecorder::stopAndSave() {
         if (!encoder)
             return;
         Ref<GifProgressPopup> shown(&popup);
-        encoder->stopAndSave(
+        const int id = encoder->stopAndSave(
             [shown] {
                 if (shown)
                     shown->setProgress(0, 0.5f);
@@ -227,6 +229,13 @@ void GifRecorder::stopAndSave() {
                 shown->onProgressDone(kShareQuestion);
             },
             gifFileName());
+        // Without this the progress popup would wait for a file that never comes, with only Cancel out.
+        self->saveFailure_ = encoder->saveFailed.subscribe([id, shown](int failed, const Error&) {
+            if (failed != id || !shown)
+                return;
+            shown->close();
+            MessagePopup::Create("", kSaveFailedMessage, {});
+        });
     });
     setShowButtons(false);
 }

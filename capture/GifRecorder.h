@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/tween/Sequence.h"
@@ -70,6 +71,8 @@ private:
     void setCircleFill(float amount);
 
     bool isShowButtons_ = false;
+    // Ends the waiting of a save that failed.
+    platform::Subscription saveFailure_;
 };
 
 } // namespace tromo

@@ -180,6 +180,7 @@ void GifEncoder::deliver(Save& save) {
     } else {
         lastFailure_ = outcome->error();
         Log::warning("GIF save failed: " + outcome->error().describe());
+        saveFailed.invoke(id, outcome->error());
     }
 }
 

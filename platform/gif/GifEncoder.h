@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TypeRegistry.h"
 #include "platform/gif/GifFileWriter.h"
@@ -67,6 +68,9 @@ public:
     GifFileSettings fileSettings() const;
     // Why the last save failed, once it has; none after a save that succeeded.
     const std::optional<Error>& lastFailure() const { return lastFailure_; }
+    // A save that could not write its file (no frames, a full disk), by its id, on the main thread: the
+    // saved callback of that save never runs.
+    Event<int, const Error&> saveFailed;
 
     ~GifEncoder() override;
 

@@ -1,4 +1,5 @@
 #include "capture/GifProgressPopup.h"
+#include "app/MessagePopup.h"
 #include "capture/GifRecorder.h"
 #include "capture/Share.h"
 #include "data/PlayerPrefConstants.h"
@@ -206,6 +207,25 @@ TEST_F(Capture, SavedGifIsOfferedForSharingAndCancelLeavesNoFile) {
     EXPECT_EQ(encoder->frameCount(), 0u);
     EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
     EXPECT_EQ(sheet.shared.size(), 1u);
+}
+
+TEST_F(Capture, ASaveThatCannotBeWrittenEndsTheWaitWithAMessage) {
+    ASSERT_NE(encoder, nullptr);
+    // A view that never has a picture: the recording holds no frame, and no GIF can be written of it.
+    struct NoView final : GifFrameSource {
+        std::optional<Picture> readFrame() override { return std::nullopt; }
+    };
+    const auto none = std::make_shared<NoView>();
+    encoder->setFrameSource(none);
+    recorder->RecordButtonPressed();
+    app->advance(1.0f);
+    recorder->RecordButtonPressed();
+    waitForPopup();
+    ASSERT_TRUE(app->runUntil([] { return GifProgressPopup::instance.get() == nullptr; }, 5))
+        << "the progress popup does not wait for a file that never comes";
+    ASSERT_TRUE(app->runUntil([&] { return app->find<MessagePopup>() != nullptr; }, 5));
+    EXPECT_EQ(app->find<MessagePopup>()->messageText->text, "The GIF could not be saved.");
+    EXPECT_EQ(recorder->recordButtonText->text, "Record");
 }
 
 TEST(CaptureScaleTexture, SizesKeepTheShapeWithinTheLimit) {
