@@ -279,16 +279,11 @@ void SceneRenderer::draw(int width, int height) {
     if (!camera)
         return;
 
-    // The picture fits the target whole; without one the view is the whole target.
-    SDL_FRect picture{0, 0, static_cast<float>(width), static_cast<float>(height)};
-    if (const auto& background = camera->backgroundTexture;
-        background && background->width() > 0 && background->height() > 0) {
-        const float k = std::min(static_cast<float>(width) / static_cast<float>(background->width()),
-                                 static_cast<float>(height) / static_cast<float>(background->height()));
-        picture.w = static_cast<float>(background->width()) * k;
-        picture.h = static_cast<float>(background->height()) * k;
-        picture.x = (static_cast<float>(width) - picture.w) / 2;
-        picture.y = (static_cast<float>(height) - picture.h) / 2;
+    // The picture fits the target whole, centred (so its corner is the same from the top or the bottom);
+    // without one the view is the whole target.
+    const Rect area = camera->pictureArea(static_cast<float>(width), static_cast<float>(height));
+    const SDL_FRect picture{area.x, area.y, area.width, area.height};
+    if (const auto& background = camera->backgroundTexture; background && area.width > 0 && area.height > 0) {
         if (SDL_Texture* texture = textures_.pixels(background)) {
             SDL_SetTextureColorMod(texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(texture, 255);
@@ -312,7 +307,7 @@ void SceneRenderer::drawWorld(const Camera& camera, SDL_FRect picture, DepthPass
     view_.valid = true;
     view_.eye = eye.position();
     view_.toView = Quaternion::Inverse(eye.rotation());
-    view_.scale = picture.h / 2 / std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
+    view_.scale = camera.focalLength(picture.h);
     view_.centreX = picture.x + picture.w / 2;
     view_.centreY = picture.y + picture.h / 2;
 

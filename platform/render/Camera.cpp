@@ -35,16 +35,24 @@ int Camera::pixelHeight() const {
     return targetTexture ? targetTexture->height() : Screen::height();
 }
 
+Rect Camera::pictureArea(float width, float height) const {
+    if (targetTexture || !backgroundTexture || backgroundTexture->width() <= 0 ||
+        backgroundTexture->height() <= 0)
+        return {0, 0, width, height};
+    const float w = static_cast<float>(backgroundTexture->width());
+    const float h = static_cast<float>(backgroundTexture->height());
+    const float k = std::min(width / w, height / h);
+    return {(width - w * k) / 2, (height - h * k) / 2, w * k, h * k};
+}
+
+float Camera::focalLength(float pictureHeight) const {
+    const float halfAngle = std::clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * std::numbers::pi_v<float> / 180.0f;
+    return pictureHeight * 0.5f / std::tan(halfAngle);
+}
+
 float Camera::focalLength() const {
-    float viewHeight = static_cast<float>(pixelHeight());
-    if (!targetTexture && backgroundTexture && backgroundTexture->width() > 0 &&
-        backgroundTexture->height() > 0) {
-        const float w = static_cast<float>(backgroundTexture->width());
-        const float h = static_cast<float>(backgroundTexture->height());
-        viewHeight = h * std::min(static_cast<float>(pixelWidth()) / w, viewHeight / h);
-    }
-    const float halfAngle = fieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f;
-    return viewHeight * 0.5f / std::tan(halfAngle);
+    return focalLength(
+        pictureArea(static_cast<float>(pixelWidth()), static_cast<float>(pixelHeight())).height);
 }
 
 Ray Camera::ScreenPointToRay(Vector2 screenPosition) const {

@@ -34,6 +34,13 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
 
+    // Where the background picture shows in a view `width` x `height` pixels: whole and centred. The
+    // whole view without a picture, and for a camera that draws into a texture.
+    Rect pictureArea(float width, float height) const;
+    // Pixels per unit of the view plane at distance 1, for a picture area `pictureHeight` pixels high: the
+    // vertical field of view spans it. The one projection of the camera's taps and of its drawing.
+    float focalLength(float pictureHeight) const;
+
     // The ray from the camera through a screen position (pixels, origin at the lower-left corner, of its
     // target texture when it has one). The vertical field of view spans the view's height, or the background
     // picture's height as it is shown (whole and centred) when there is one; pixels are square.
@@ -43,7 +50,7 @@ public:
     Vector3 WorldToScreenPoint(Vector3 world) const;
 
 private:
-    // Pixels per unit of the view plane at distance 1.
+    // The focal length on the camera's own pixels.
     float focalLength() const;
 };
 

@@ -1,5 +1,5 @@
-#include "capture/GifProgressPopup.h"
 #include "app/MessagePopup.h"
+#include "capture/GifProgressPopup.h"
 #include "capture/GifRecorder.h"
 #include "capture/Share.h"
 #include "data/PlayerPrefConstants.h"
@@ -221,7 +221,12 @@ TEST_F(Capture, ASaveThatCannotBeWrittenEndsTheWaitWithAMessage) {
     app->advance(1.0f);
     recorder->RecordButtonPressed();
     waitForPopup();
-    ASSERT_TRUE(app->runUntil([] { return GifProgressPopup::instance.get() == nullptr; }, 5))
+    // The file is written on a worker thread, in real time: frames go by until it has given up.
+    for (int i = 0; i < 2000 && GifProgressPopup::instance; ++i) {
+        app->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(GifProgressPopup::instance.get(), nullptr)
         << "the progress popup does not wait for a file that never comes";
     ASSERT_TRUE(app->runUntil([&] { return app->find<MessagePopup>() != nullptr; }, 5));
     EXPECT_EQ(app->find<MessagePopup>()->messageText->text, "The GIF could not be saved.");
