@@ -8,18 +8,14 @@
 // once), so no rendering of a synthetic scene is counted.
 
 #include "app/SceneMgr.h"
-#include "ar/ARController.h"
-#include "ar/ARTargetTiersPopup.h"
 #include "ar/ARViewLoader.h"
-#include "ar/ImageTargetItem.h"
-#include "ar/LevelButtonARTargetTiersPopup.h"
 #include "assets/AssetManager.h"
+#include "bench/ARViewBenchScene.h"
 #include "data/PlayerPrefConstants.h"
 #include "platform/engine/GameObject.h"
 #include "platform/store/Preferences.h"
 #include "platform/vision/SyntheticScene.h"
 #include "tests/support/TestApp.h"
-#include "units/BaseUnit.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -49,16 +45,6 @@ std::string stillPicture() {
     cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
     cv::imwrite(path.string(), bgr);
     return path.string();
-}
-
-int trackedTargets() {
-    ARController* controller = ARController::instance.get();
-    if (!controller)
-        return 0;
-    int ready = 0;
-    for (auto& item : controller->imageTargetItems)
-        ready += item && item->trackingFound() && item->baseUnit;
-    return ready;
 }
 
 void BM_ARViewFrameWithEightTrackedTiles(benchmark::State& state) {
@@ -98,16 +84,14 @@ void BM_ARViewFrameWithEightTrackedTiles(benchmark::State& state) {
         }
     };
     // Every design printed at several levels asks which; the lowest offered is taken.
-    for (int i = 0; i < 900 && trackedTargets() < 8; ++i) {
+    for (int i = 0; i < 900 && bench::tilesWithFigures() < 8; ++i) {
         frame();
-        for (const auto& popup : ARTargetTiersPopup::instances())
-            if (popup && popup->gameObject().activeInHierarchy() && !popup->levelButtons.empty())
-                app.click(popup->levelButtons.front()->gameObject().path());
+        bench::answerLevelQuestions();
     }
-    if (trackedTargets() != 8) {
-        state.SkipWithError(
-            ("only " + std::to_string(trackedTargets()) + " of the eight tiles tracked with their figures")
-                .c_str());
+    if (bench::tilesWithFigures() != 8) {
+        state.SkipWithError(("only " + std::to_string(bench::tilesWithFigures()) +
+                             " of the eight tiles tracked with their figures")
+                                .c_str());
         return;
     }
     for (int i = 0; i < 90; ++i)
@@ -118,7 +102,7 @@ void BM_ARViewFrameWithEightTrackedTiles(benchmark::State& state) {
         frame();
         ++frames;
     }
-    state.counters["tracked"] = trackedTargets();
+    state.counters["tracked"] = bench::tilesWithFigures();
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_ARViewFrameWithEightTrackedTiles)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -4,16 +4,11 @@
 // renderer has finished it. The renderer is the window's own (OpenGL on Mesa's software rasteriser here).
 
 #include "app/SceneMgr.h"
-#include "ar/ARController.h"
-#include "ar/ARTargetTiersPopup.h"
 #include "ar/ARViewLoader.h"
-#include "ar/ImageTargetItem.h"
-#include "ar/LevelButtonARTargetTiersPopup.h"
+#include "bench/ARViewBenchScene.h"
 #include "data/PlayerPrefConstants.h"
-#include "platform/engine/GameObject.h"
 #include "platform/store/Preferences.h"
 #include "tests/support/OffscreenDesktopApp.h"
-#include "units/BaseUnit.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -23,15 +18,6 @@ namespace {
 
 using namespace tromo;
 using namespace tromo::platform;
-
-int tilesWithFigures() {
-    ARController* controller = ARController::instance.get();
-    int ready = 0;
-    if (controller)
-        for (auto& item : controller->imageTargetItems)
-            ready += item && item->trackingFound() && item->baseUnit;
-    return ready;
-}
 
 void BM_ARViewFrameDrawnOffscreen(benchmark::State& state) {
     testing::OffscreenDesktopApp app(
@@ -48,18 +34,13 @@ void BM_ARViewFrameDrawnOffscreen(benchmark::State& state) {
     // Every design printed at several levels asks which; the lowest offered is taken.
     app.framesUntil(
         [&] {
-            const auto shown = ARTargetTiersPopup::instances();
-            for (const auto& popup : shown)
-                if (popup && popup->gameObject().activeInHierarchy() && !popup->levelButtons.empty()) {
-                    if (popup->OnLevelSelected)
-                        popup->OnLevelSelected(popup->levelButtons.front()->level);
-                    popup->close();
-                }
-            return !app.host->engine().FindObjectOfType<ARViewLoader>() && tilesWithFigures() == 8;
+            bench::answerLevelQuestions();
+            return !app.host->engine().FindObjectOfType<ARViewLoader>() && bench::tilesWithFigures() == 8;
         },
         1800);
-    if (tilesWithFigures() != 8) {
-        state.SkipWithError(("only " + std::to_string(tilesWithFigures()) + " tiles have figures").c_str());
+    if (bench::tilesWithFigures() != 8) {
+        state.SkipWithError(
+            ("only " + std::to_string(bench::tilesWithFigures()) + " tiles have figures").c_str());
         return;
     }
     app.frames(60); // past the figures' appearance and into their idle cycles
@@ -71,7 +52,7 @@ void BM_ARViewFrameDrawnOffscreen(benchmark::State& state) {
         benchmark::DoNotOptimize(corner);
     }
     state.SetLabel(info.name ? info.name : "");
-    state.counters["figures"] = tilesWithFigures();
+    state.counters["figures"] = bench::tilesWithFigures();
     state.counters["solids"] = app.renderer->scene().lastFrame().solids;
     state.counters["triangles"] = app.renderer->scene().lastFrame().triangles;
 }
